@@ -1,0 +1,16 @@
+#include "EntryCopy.h"
+
+#include <optional>
+
+namespace handoff {
+
+void copySelectedEntry(Operations& ops) {
+    std::optional<std::string> text;
+    // The last selected entry in list order wins; single selection has one.
+    const int count = ops.entryCount();
+    for (int index = 0; index < count; ++index)
+        if (ops.isEntrySelected(index)) text = ops.entryText(index);
+    if (text) ops.setClipboardText(*text);
+}
+
+}  // namespace handoff

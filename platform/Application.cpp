@@ -1,0 +1,71 @@
+#include "Application.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Arguments.h"
+
+namespace {
+TApplication theApplication;
+}
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::SetNativePlatform(std::unique_ptr<NativePlatform> native) { native_ = std::move(native); }
+
+NativePlatform& TApplication::Native() {
+    if (!native_) native_ = createNativePlatform();
+    return *native_;
+}
+
+void TApplication::Initialize() {
+    std::string diagnosis;
+    if (!Native().open(diagnosis)) {
+        std::fprintf(stderr, "%s\n", diagnosis.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_) Native().runEventLoop(*this, *mainForm_);
+    std::string diagnosis;
+    clipboardKept_ = Native().keepClipboardAfterExit(diagnosis);
+    if (!clipboardKept_) std::fprintf(stderr, "%s\n", diagnosis.c_str());
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        HandleException(error);
+    } catch (...) {
+        pendingErrors_.emplace_back("unknown error");
+    }
+}
+
+void TApplication::HandleException(const std::exception& error) { pendingErrors_.emplace_back(error.what()); }
+
+std::vector<std::string> TApplication::TakePendingErrors() {
+    std::vector<std::string> taken;
+    taken.swap(pendingErrors_);
+    return taken;
+}
+
+std::string TApplication::Title() const { return ApplicationTitleFromPath(ParamStr(0)); }
+
+std::string ApplicationTitleFromPath(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        name[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+    }
+    return name;
+}

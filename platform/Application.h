@@ -1,0 +1,75 @@
+#pragma once
+// TApplication: the program's application object. It reaches the native
+// platform, creates the forms (the first becomes the main form), runs the
+// event loop and, once the loop ends, keeps the clipboard's text alive.
+//
+// Errors raised by handlers never leave the application: Dispatch() catches
+// them and queues their messages for the standard error box, which the event
+// loop shows.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "Form.h"
+#include "NativePlatform.h"
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Replaces the native platform; for special builds and tests, before
+    // Initialize() or any use of the clipboard.
+    void SetNativePlatform(std::unique_ptr<NativePlatform> native);
+
+    // Reaches the display. Without one the program cannot do anything: it
+    // writes one line to standard error naming the display it tried and
+    // exits with status 1.
+    void Initialize();
+
+    // Creates a form of class F into `reference`. The reference is assigned
+    // before the layout is applied and OnCreate runs, so handlers can reach
+    // the form through it.
+    template <class F>
+    void CreateForm(F*& reference) {
+        auto form = std::make_unique<F>(this);
+        reference = form.get();
+        F* created = Adopt(std::move(form));
+        if (!mainForm_) mainForm_ = created;
+        created->Create(*this);
+    }
+
+    // Shows the main form and delivers events until it closes; then hands the
+    // clipboard's text on so that it outlives the process.
+    void Run();
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // The executable's file name without its extension, lower case after its
+    // first character, which is upper case: "Dulmo" for /usr/bin/dulmo.
+    std::string Title() const;
+
+    // Runs a handler; what it raises is caught and queued for the error box.
+    void Dispatch(const std::function<void()>& handler) noexcept;
+    void HandleException(const std::exception& error);
+    std::vector<std::string> TakePendingErrors();
+
+    // False when, at the end of Run(), nothing could take over the clipboard.
+    bool ClipboardKept() const { return clipboardKept_; }
+
+    NativePlatform& Native();
+
+private:
+    std::unique_ptr<NativePlatform> native_;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::string> pendingErrors_;
+    bool clipboardKept_ = true;
+};
+
+extern TApplication* Application;
+
+// The title rule on its own, for a path such as argv[0].
+std::string ApplicationTitleFromPath(const std::string& path);

@@ -1,0 +1,16 @@
+#pragma once
+// The program's command-line arguments. Argument 0 is the program's path;
+// arguments 1 to ParamCount() are the text the user passed, each exactly as
+// given. An empty argument does not count.
+
+#include <string>
+#include <vector>
+
+// Records the arguments as the process received them (argv on Linux; on
+// Windows the process command line, split by SplitCommandLine).
+void SetProgramArguments(int argc, char* const argv[]);
+void SetProgramArguments(std::string programPath, const std::vector<std::string>& arguments);
+
+int ParamCount();
+// Argument i for 0 <= i <= ParamCount(); "" outside that range.
+std::string ParamStr(int index);

@@ -1,0 +1,15 @@
+#pragma once
+// TClipboard: the system clipboard's plain-text content. Setting the text
+// replaces everything the clipboard held, in every format.
+
+#include <string>
+
+class TClipboard {
+public:
+    // Raises EClipboardException ("cannot open the clipboard") when the
+    // clipboard cannot be taken; the clipboard then keeps what it held.
+    void SetAsText(const std::string& text);
+};
+
+// The one clipboard object of the process.
+TClipboard* Clipboard();

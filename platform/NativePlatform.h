@@ -1,0 +1,44 @@
+#pragma once
+// The seam between the portable class library and one native system.
+//
+// The model objects (TApplication, TForm, TListBox, TClipboard, ...) are plain
+// data and know nothing about X11, Qt or Win32. Everything that needs the real
+// system goes through one NativePlatform, created once by TApplication. Each
+// platform provides createNativePlatform() in its own folder, chosen in CMake.
+
+#include <memory>
+#include <string>
+
+class TApplication;
+class TForm;
+
+class NativePlatform {
+public:
+    virtual ~NativePlatform() = default;
+
+    // Reaches the display. On failure returns false and fills `diagnosis` with
+    // one line that names what was tried (for X11: the DISPLAY value) and what
+    // to check.
+    virtual bool open(std::string& diagnosis) = 0;
+
+    // Replaces the clipboard's whole content by `text`, byte for byte.
+    // Returns false when the clipboard cannot be taken; the caller raises the
+    // clipboard error.
+    virtual bool setClipboardText(const std::string& text) = 0;
+
+    // Shows the application's main form and delivers its events (paint,
+    // double-click, menu commands, close box) until the form is closed.
+    // Handlers run through app.Dispatch(), which catches what they raise and
+    // queues the message. The loop shows every queued message in the standard
+    // error box (titled app.Title()): those queued during creation before the
+    // window appears, the others right after the handler that raised them.
+    virtual void runEventLoop(TApplication& app, TForm& mainForm) = 0;
+
+    // Called once at the end of the run. While the process still owns the
+    // clipboard, hands its text to something that outlives the process.
+    // Returns false, with a one-line diagnosis, when nothing could take it.
+    virtual bool keepClipboardAfterExit(std::string& diagnosis) = 0;
+};
+
+// Defined by the platform backend linked into the program.
+std::unique_ptr<NativePlatform> createNativePlatform();

@@ -1,0 +1,37 @@
+# Shared by scripts/run and scripts/test: the Debian packages the project
+# needs, installed only when missing, and the build itself.
+
+# To build the program.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libgtest-dev)
+# To run it on a machine without a display, and to see Japanese text.
+RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
+# What the tests drive and read with: real X clients we did not write.
+TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings
+               fonts-ipafont-gothic imagemagick python3-xlib)
+
+project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs those of the given packages that are not installed yet.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds into build/ (incrementally after the first time).
+build_project() {
+  local root
+  root=$(project_root)
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$root/build" -j "$(nproc)"
+}

@@ -3,6 +3,8 @@
 
 # To build the program.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libgtest-dev)
+# To build the fuzz targets.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.
 RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.

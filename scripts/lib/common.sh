@@ -9,7 +9,8 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.
 TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings
-               fonts-ipafont-gothic imagemagick python3-xlib)
+               fonts-ipafont-gothic imagemagick python3-xlib
+               desktop-file-utils man-db groff-base lintian dpkg-dev)
 
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }
 

@@ -8,7 +8,7 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.
 RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.
-TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings
+TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib
                desktop-file-utils man-db groff-base lintian dpkg-dev)
 

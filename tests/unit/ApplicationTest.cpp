@@ -10,26 +10,13 @@
 #include "platform/Application.h"
 #include "platform/Arguments.h"
 #include "platform/Messages.h"
-#include "support/MemoryPlatform.h"
+#include "support/ScopedApplication.h"
 #include "ui/Unit1.h"
 
 namespace {
 
 class MainFormRun : public testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = Application;
-        app_ = std::make_unique<TApplication>();
-        auto platform = std::make_unique<MemoryPlatform>();
-        platform_ = platform.get();
-        app_->SetNativePlatform(std::move(platform));
-        Application = app_.get();
-    }
-    void TearDown() override {
-        Application = previous_;
-        Form1 = nullptr;
-    }
-
     // Creates Form1 for the given arguments, as the program's entry does.
     void create(const std::vector<std::string>& arguments) {
         SetProgramArguments("/usr/bin/dulmo", arguments);
@@ -40,9 +27,9 @@ protected:
         return RunExitStatus();
     }
 
-    TApplication* previous_ = nullptr;
-    std::unique_ptr<TApplication> app_;
-    MemoryPlatform* platform_ = nullptr;
+    ScopedApplication scoped_;
+    TApplication* app_ = &scoped_.app();
+    MemoryPlatform* platform_ = &scoped_.platform();
 };
 
 TEST_F(MainFormRun, NoArgumentClosesAtTheFirstPaintAndLeavesTheClipboard) {

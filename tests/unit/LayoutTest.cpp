@@ -10,6 +10,7 @@
 #include "platform/Arguments.h"
 #include "platform/Layout.h"
 #include "support/MemoryPlatform.h"
+#include "support/ScopedApplication.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -17,21 +18,12 @@ namespace {
 class MainFormLayout : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = Application;
-        app_ = std::make_unique<TApplication>();
-        app_->SetNativePlatform(std::make_unique<MemoryPlatform>());
-        Application = app_.get();
         SetProgramArguments("dulmo", {});
-        form_ = nullptr;
         app_->CreateForm(form_);
     }
-    void TearDown() override {
-        Application = previous_;
-        Form1 = nullptr;
-    }
 
-    TApplication* previous_ = nullptr;
-    std::unique_ptr<TApplication> app_;
+    ScopedApplication scoped_;
+    TApplication* app_ = &scoped_.app();
     TForm1* form_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 # needs, installed only when missing, and the build itself.
 
 # To build the program.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libgtest-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libfontconfig-dev libgtest-dev)
 # To run it on a machine without a display, and to see Japanese text.
 RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.

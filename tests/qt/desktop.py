@@ -59,16 +59,18 @@ class DesktopTestCase(XTestCase):
         self.x.env["XDG_RUNTIME_DIR"] = self.runtime.name
         self.start_window_manager()
 
-    def prepare_display(self):
-        """Settings of the display that must exist before the window manager starts."""
+    def configure_display(self):
+        """Settings of the display for the program to read at its start. Made
+        while the window manager is connected: Xvfb resets the server, and
+        forgets them, when its last client leaves."""
 
     def start_window_manager(self):
-        self.prepare_display()
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.x.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop_process, self.wm)
         managed = wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"))
         self.assertTrue(managed, "openbox did not start")
+        self.configure_display()
 
     @staticmethod
     def stop_process(process):
@@ -130,6 +132,17 @@ class DesktopTestCase(XTestCase):
         # The list is ready for input once it has painted its white area.
         self.assertTrue(wait_until(lambda: self.pixels(window).at(*self.list_corner(window)) == (255, 255, 255)))
         return window
+
+    def wait_for_popup(self):
+        """The override-redirect window of the program's shortcut menu, once shown."""
+        def find():
+            for window in map(int, self.tool("xdotool", "search", "--onlyvisible", "--classname", "dulmo").stdout.split()):
+                if "Override Redirect State: yes" in self.tool("xwininfo", "-id", str(window)).stdout.decode():
+                    return window
+            return None
+        popup = wait_until(find)
+        self.assertIsNotNone(popup, "no shortcut menu")
+        return popup
 
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the screen."""

@@ -113,13 +113,15 @@ class DesktopTestCase(XTestCase):
         return [int(w) for w in found.stdout.split()]
 
     def window_type(self, window):
-        return self.xprop("-id", str(window), "_NET_WM_WINDOW_TYPE")
+        """The window's first, most specific, type: NORMAL, DIALOG, ..."""
+        found = re.search(r"= _NET_WM_WINDOW_TYPE_(\w+)", self.xprop("-id", str(window), "_NET_WM_WINDOW_TYPE"))
+        return found.group(1) if found else None
 
     def wait_for_window(self, kind="NORMAL", name="Dulmo"):
         """The visible window of that name whose type is _NET_WM_WINDOW_TYPE_<kind>."""
         def find():
             for window in self.visible_windows(name):
-                if f"_NET_WM_WINDOW_TYPE_{kind}" in self.window_type(window):
+                if self.window_type(window) == kind:
                     return window
             return None
         window = wait_until(find)

@@ -76,13 +76,19 @@ void X11Platform::handleArrivedEvents() {
 }
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
-    if (!x_ || x_->lost()) return true;
+    if (!x_) return true;
+    if (x_->lost()) {
+        // With the server gone, so is every clipboard on it: say so.
+        if (!owner_->owns()) return true;
+        diagnosis = "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
+        return false;
+    }
     // A SelectionClear that has arrived means another client owns it now.
     x_->flush();
     handleArrivedEvents();
     if (!owner_->owns()) return true;
     if (HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
-    if (!owner_->owns() || x_->lost()) return true;
+    if (!owner_->owns()) return true;
     return StartKeeper(owner_->text(), diagnosis);
 }
 

@@ -22,7 +22,10 @@ class Requestor:
         self.d.flush()
 
     def close(self):
-        self.d.close()
+        try:
+            self.d.close()
+        except Exception:  # the server may be gone already; nothing to release then
+            pass
 
     def atom(self, name):
         return self.d.intern_atom(name)

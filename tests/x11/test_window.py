@@ -69,6 +69,18 @@ class PlainWindow(XTestCase):
         self.assertEqual(self.clipboard(), b"while open")
 
 
+    def test_the_run_ends_when_the_server_goes_away_before_its_paint(self):
+        run = subprocess.Popen([DULMO, "lost"], env=self.x.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.wm.next_event(X.MapRequest)
+        self.x.kill()
+        out, err = run.communicate(timeout=PROMPT)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(err.count(b"\n"), 1)
+        self.assertIn(b"X server", err)
+        self.assertEqual(self.x.keepers(), [])
+
+
 class UnderOpenbox(XTestCase):
     def wait_until_managing(self):
         # Openbox drops map requests that come while it starts up: wait until

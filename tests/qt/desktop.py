@@ -64,8 +64,12 @@ class DesktopTestCase(XTestCase):
         while the window manager is connected: Xvfb resets the server, and
         forgets them, when its last client leaves."""
 
+    def window_manager_options(self):
+        """Extra openbox options for a test class."""
+        return []
+
     def start_window_manager(self):
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.x.env, stdin=subprocess.DEVNULL,
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", *self.window_manager_options()], env=self.x.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop_process, self.wm)
         managed = wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"))

@@ -1,5 +1,6 @@
 """The list window's place, size, scaling, resizing and Japanese text."""
 
+import os
 import unittest
 
 from desktop import LIST_HEIGHT, LIST_WIDTH, DesktopTestCase, wait_until
@@ -30,7 +31,22 @@ class WindowTestCase(DesktopTestCase):
         self.assertEqual(width, list_width)
 
 
+# Openbox's own placement centres new windows on an empty desktop; this one
+# puts them at the top left, so a centred window is the program's doing.
+TOP_LEFT_PLACEMENT = """<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <placement><policy>Smart</policy><center>no</center></placement>
+</openbox_config>
+"""
+
+
 class Placement(WindowTestCase):
+    def window_manager_options(self):
+        config = os.path.join(self.runtime.name, "rc.xml")
+        with open(config, "w") as file:
+            file.write(TOP_LEFT_PLACEMENT)
+        return ["--config-file", config]
+
     def test_opens_centred_on_the_desktop(self):
         self.start_dulmo(b"one", b"two")
         window = self.wait_for_main_window()

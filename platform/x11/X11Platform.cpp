@@ -10,6 +10,10 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 
+namespace {
+constexpr auto paintWaitLimit = std::chrono::seconds(5);
+}
+
 bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
     if (!x_) return false;
@@ -31,10 +35,18 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
 
 bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     PlainWindow window(*x_, form);
+    // A window manager that never maps the window (one that is still
+    // starting, say) must not hold the run forever: the paint is then given
+    // without an Expose.
+    const auto paintAtLatest = Clock::now() + paintWaitLimit;
     bool painted = false;
     while (!painted && !form.Closed() && !x_->lost()) {
-        XEvent event = x_->nextEvent(owner_->nextDeadline());
+        XEvent event = x_->nextEvent(std::min(paintAtLatest, owner_->nextDeadline()));
         owner_->dropExpiredTransfers();
+        if (!event && Clock::now() >= paintAtLatest) {
+            app.Dispatch([&] { form.Paint(); });
+            painted = true;
+        }
         if (!event) continue;
         if (window.isPaintRequest(*event)) {
             app.Dispatch([&] { form.Paint(); });
@@ -64,13 +76,19 @@ void X11Platform::handleArrivedEvents() {
 }
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
-    if (!x_ || x_->lost()) return true;
+    if (!x_) return true;
+    if (x_->lost()) {
+        // With the server gone, so is every clipboard on it: say so.
+        if (!owner_->owns()) return true;
+        diagnosis = "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
+        return false;
+    }
     // A SelectionClear that has arrived means another client owns it now.
     x_->flush();
     handleArrivedEvents();
     if (!owner_->owns()) return true;
     if (HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
-    if (!owner_->owns() || x_->lost()) return true;
+    if (!owner_->owns()) return true;
     return StartKeeper(owner_->text(), diagnosis);
 }
 

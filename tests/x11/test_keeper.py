@@ -93,7 +93,8 @@ class ClipboardManager(XTestCase):
         from Xlib import display
         connection = display.Display(self.x.display)
         try:
-            return connection.get_selection_owner(connection.intern_atom("CLIPBOARD_MANAGER")) != 0
+            owner = connection.get_selection_owner(connection.intern_atom("CLIPBOARD_MANAGER"))
+            return getattr(owner, "id", owner) != 0
         finally:
             connection.close()
 

@@ -72,6 +72,8 @@ class Latin1Targets(XTestCase):
         ("ÿ at the top of Latin-1".encode(), b"\xff at the top of Latin-1"),
         ("日本".encode(), None),
         ("euro €".encode(), None),
+        ("Ā just past Latin-1".encode(), None),
+        ("ő".encode(), None),
         (b"invalid \xe9 UTF-8", None),
         (b"cut short \xc3", None),
     ]

@@ -1,0 +1,137 @@
+#include "FormWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+#include "Appearance.h"
+#include "EntryListModel.h"
+#include "EntryListView.h"
+#include "HandlerRunner.h"
+#include "MenuBuilder.h"
+#include "platform/Form.h"
+#include "platform/ListBox.h"
+
+namespace dulmo::qt {
+
+TListBox* findClientList(const TForm& form) {
+    for (const auto& component : form.Components())
+        if (auto* list = dynamic_cast<TListBox*>(component.get()); list && list->Align == alClient) return list;
+    return nullptr;
+}
+
+FormWindow::FormWindow(TForm& form, HandlerRunner& runner)
+    : form_(form), runner_(runner), list_(findClientList(form)) {
+    setWindowTitle(QString::fromUtf8(form.Caption));
+    applyAppearance();
+    buildMenuBar();
+    buildList();
+    runner_.attachWindow(this);
+}
+
+void FormWindow::applyAppearance() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorFromModel(form_.Color, palette));
+    const QColor text = colorFromModel(form_.Font.Color, palette);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(fontFromModel(form_.Font));
+}
+
+void FormWindow::buildMenuBar() {
+    if (!form_.Menu) return;
+    // The menu bar belongs to the window, never to a desktop-wide one:
+    // its command acts directly when clicked, in the window.
+    menuBar()->setNativeMenuBar(false);
+    fillMenuBar(*menuBar(), *form_.Menu, runner_);
+}
+
+void FormWindow::buildList() {
+    if (!list_) {
+        setCentralWidget(new QWidget(this));
+        return;
+    }
+    view_ = new EntryListView(this);
+    view_->setModel(new EntryListModel(list_->Items, view_));
+    if (list_->ItemIndex >= 0 && list_->ItemIndex < list_->Count())
+        view_->setCurrentIndex(view_->model()->index(list_->ItemIndex, 0));
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { reportSelection(); });
+    view_->onDoubleClick = [this] { runner_.run([this] { list_->DblClick(); }); };
+    if (list_->PopupMenu) {
+        shortcutMenu_ = buildShortcutMenu(*list_->PopupMenu, runner_, this);
+        view_->onShortcutMenu = [this](const QPoint& at) { shortcutMenu_->popup(at); };
+    }
+    setCentralWidget(view_);
+}
+
+void FormWindow::reportSelection() {
+    const QModelIndexList selected = view_->selectionModel()->selectedIndexes();
+    list_->ItemIndex = selected.isEmpty() ? -1 : selected.first().row();
+}
+
+QSize FormWindow::designClientSize() const {
+    // The list's design size is the client area under the menu bar; the
+    // form's outer size also counts a frame and a caption that belong to
+    // the window manager here.
+    if (list_) return {list_->Width, list_->Height};
+    return {form_.Width, form_.Height};
+}
+
+void FormWindow::showAsForm() {
+    const QSize client = designClientSize();
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(client.width(), client.height() + menuHeight);
+    placeOnDesktop();
+    show();
+    windowHandle()->installEventFilter(this);
+    if (view_) view_->setFocus();
+}
+
+void FormWindow::placeOnDesktop() {
+    switch (form_.Position) {
+    case poDesigned: move(form_.Left, form_.Top); break;
+    case poScreenCenter:
+    case poDesktopCenter:
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        // The frame's size is known only once the window manager has framed
+        // the window; until then centre what there is, and the first expose
+        // centres the frame.
+        QScreen* screen = this->screen();
+        const QRect desktop = form_.Position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(desktop.center());
+        move(frame.topLeft());
+        break;
+    }
+    default: break;  // the window manager places it
+    }
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        if (!placed_) {
+            placed_ = true;
+            placeOnDesktop();
+        }
+        // The form's paint handler runs at every paint of its window.
+        QMetaObject::invokeMethod(
+            this, [this] { runner_.run([this] { form_.Paint(); }); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // The close box, a close command, FormPaint or a lost connection: the
+    // form is closed and the loop ends.
+    form_.Close();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+}  // namespace dulmo::qt

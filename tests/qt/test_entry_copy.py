@@ -1,0 +1,72 @@
+"""The list run: what a double-click copies, and what copies nothing."""
+
+import unittest
+
+from desktop import DesktopTestCase
+
+# Entries in argument order: equal entries (not side by side, so each copy
+# changes the clipboard), bytes that are not UTF-8, Japanese, white space,
+# and Qt's own options, which must reach the list as data.
+ENTRIES = [
+    b"alpha",
+    b"same",
+    "日本語のテキスト".encode(),
+    b"\xff\xfe caf\xe9 \x80",
+    b"same",
+    b"  two words\tand a tab ",
+    b"-display",
+    b":99",
+]
+
+
+class EntryCopy(DesktopTestCase):
+    def test_each_double_click_replaces_the_clipboard_by_its_entry(self):
+        window_process = self.start_dulmo(*ENTRIES)
+        window = self.wait_for_main_window()
+        for index, (y, entry) in enumerate(zip(self.row_centres(window, len(ENTRIES)), ENTRIES)):
+            with self.subTest(index=index, entry=entry):
+                self.double_click(window, 40, y)
+                self.assertEqual(self.clipboard_once_it_is(entry), entry)
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(window_process), 0)
+
+    def test_the_last_copied_text_outlives_the_window(self):
+        window_process = self.start_dulmo(b"first", b"second")
+        window = self.wait_for_main_window()
+        _, second = self.row_centres(window, 2)
+        self.double_click(window, 40, second)
+        self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(window_process), 0)
+        self.assertEqual(self.clipboard(), b"second")
+        self.assertEqual(self.clipboard_by_xsel(), b"second")
+
+
+class NothingCopied(DesktopTestCase):
+    """Runs that must leave what the user had on the clipboard. Each ends by
+    Alt+X: once the program has ended, every event before it was handled."""
+
+    def close_and_expect_clipboard(self, window, process, expected):
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(self.clipboard(), expected)
+
+    def test_double_click_on_empty_space_with_nothing_selected(self):
+        self.offer(b"what the user had")
+        process = self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        self.double_click(window, *self.list_corner(window))
+        self.close_and_expect_clipboard(window, process, b"what the user had")
+
+    def test_keyboard_moves(self):
+        self.offer(b"what the user had")
+        process = self.start_dulmo(b"one", b"two", b"three")
+        window = self.wait_for_main_window()
+        self.row_centres(window, 1)  # selects the first entry with a single click
+        for key in ("Down", "Down", "Up", "End", "Home", "Next", "Prior", "space", "Return"):
+            self.xdotool("key", key)
+        self.close_and_expect_clipboard(window, process, b"what the user had")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,133 @@
+"""The list window's place, size, scaling, resizing and Japanese text."""
+
+import os
+import unittest
+
+from desktop import LIST_HEIGHT, LIST_WIDTH, DesktopTestCase, wait_until
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+WHITE = (255, 255, 255)
+
+
+class WindowTestCase(DesktopTestCase):
+    def assert_list_fills(self, window, list_width, list_height, scale=1):
+        """The list spans the window's width and, under the menu bar, the rest
+        of its height: its white area reaches the edges, within its frame."""
+        _, _, width, height = self.geometry(window)
+        picture = self.pixels(window)
+        middle = [picture.at(width // 2, y) for y in range(height)]
+        across = [picture.at(x, height // 2) for x in range(width)]
+        white_rows = [y for y, colour in enumerate(middle) if colour == WHITE]
+        white_columns = [x for x, colour in enumerate(across) if colour == WHITE]
+        self.assertTrue(white_rows and white_columns, "no list area")
+        # Above the list, the menu bar in the form's colour.
+        background = middle[1]
+        top = max(y for y in range(white_rows[-1]) if middle[y] == background) + 1
+        frame = 3 * scale
+        self.assertLessEqual(height - 1 - white_rows[-1], frame)
+        self.assertLessEqual(width - 1 - white_columns[-1], frame)
+        self.assertLessEqual(white_columns[0], frame)
+        self.assertAlmostEqual(height - top, list_height, delta=2)
+        self.assertEqual(width, list_width)
+
+
+# Openbox's own placement centres new windows on an empty desktop; this one
+# puts them at the top left, so a centred window is the program's doing.
+TOP_LEFT_PLACEMENT = """<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <placement><policy>Smart</policy><center>no</center></placement>
+</openbox_config>
+"""
+
+
+class Placement(WindowTestCase):
+    def window_manager_options(self):
+        config = os.path.join(self.runtime.name, "rc.xml")
+        with open(config, "w") as file:
+            file.write(TOP_LEFT_PLACEMENT)
+        return ["--config-file", config]
+
+    def test_opens_centred_on_the_desktop(self):
+        self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        x, y, width, height = self.geometry(window)
+        left, right, top, bottom = self.frame_extents(window)
+        centre = (x - left + (left + width + right) / 2, y - top + (top + height + bottom) / 2)
+        self.assertAlmostEqual(centre[0], SCREEN_WIDTH / 2, delta=1)
+        self.assertAlmostEqual(centre[1], SCREEN_HEIGHT / 2, delta=1)
+
+    def test_caption_and_title(self):
+        self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        self.assertIn('"Dulmo"', self.xprop("-id", str(window), "_NET_WM_NAME"))
+
+
+class Size(WindowTestCase):
+    def test_the_list_area_has_its_design_size_under_the_menu_bar(self):
+        self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        _, _, width, height = self.geometry(window)
+        self.assertEqual(width, LIST_WIDTH)
+        self.assertGreater(height, LIST_HEIGHT)  # the menu bar sits above the list
+        self.assert_list_fills(window, LIST_WIDTH, LIST_HEIGHT)
+
+    def test_the_list_follows_every_resize(self):
+        process = self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        menu_bar = self.menu_bar_height(window)
+        for width, height in [(800, 600), (300, 200), (LIST_WIDTH + 100, LIST_HEIGHT + 100)]:
+            with self.subTest(size=(width, height)):
+                self.xdotool("windowsize", "--sync", window, width, height)
+                self.assertTrue(wait_until(lambda: self.geometry(window)[2:] == (width, height)))
+                self.assertTrue(wait_until(lambda: self.pixels(window).at(width - 6, height - 6) == WHITE))
+                self.assert_list_fills(window, width, height - menu_bar)
+        self.assertIsNone(process.poll())
+
+
+class DenserScreen(WindowTestCase):
+    """At Xft.dpi 192 every design size doubles."""
+
+    def configure_display(self):
+        result = self.tool("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                           "Xft.dpi:\t192\n")
+        self.assertEqual(result.returncode, 0)
+
+    list_height = 2 * LIST_HEIGHT
+
+    def test_the_list_area_doubles(self):
+        self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        self.assertEqual(self.geometry(window)[2], 2 * LIST_WIDTH)
+        self.assert_list_fills(window, 2 * LIST_WIDTH, 2 * LIST_HEIGHT, scale=2)
+
+
+class JapaneseText(WindowTestCase):
+    def ink_runs(self, picture, top, bottom, width):
+        """The menu bar's text as runs of columns with dark pixels, left to right."""
+        def dark(x):
+            return [y for y in range(top, bottom) if sum(picture.at(x, y)) < 3 * 128]
+        runs, current = [], []
+        for x in range(width):
+            column = dark(x)
+            if column:
+                current.append(tuple(column))
+            elif current:
+                runs.append(current)
+                current = []
+        return runs
+
+    def test_the_menu_caption_renders_as_glyphs(self):
+        # 閉じる(X): a missing glyph is drawn as the same empty box for every
+        # character, so the first characters would look alike.
+        self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        picture = self.pixels(window)
+        runs = self.ink_runs(picture, 0, self.menu_bar_height(window), picture.width)
+        self.assertGreaterEqual(len(runs), 3, "the menu bar shows no caption")
+        self.assertNotEqual(runs[0], runs[1])
+        self.assertNotEqual(runs[1], runs[2])
+        self.assertGreater(sum(len(column) for column in runs[0]), 25, "閉 has many strokes")
+
+
+if __name__ == "__main__":
+    unittest.main()

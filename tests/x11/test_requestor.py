@@ -1,0 +1,187 @@
+"""ICCCM requests that peers never make, and faults, against dulmo's clipboard owner."""
+
+import subprocess
+import time
+
+from Xlib import X
+
+from requestor import Requestor
+from test_one_shot import LARGEST_ARGUMENT
+from xsession import DULMO, PROMPT, XTestCase
+
+LARGE = bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))
+SERVED = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "TEXT"}
+
+
+class RequestorTestCase(XTestCase):
+    def setUp(self):
+        super().setUp()
+        self.r = Requestor(self.x.display)
+        self.addCleanup(self.r.close)
+
+    def ownership_time(self):
+        return self.r.receive("TIMESTAMP")[0]
+
+    def assert_still_serves(self, text):
+        self.assertEqual(self.clipboard(), text)
+        self.assertEqual(len(self.x.keepers()), 1)
+
+
+class Conformance(RequestorTestCase):
+    def test_targets_lists_exactly_what_is_served(self):
+        for text, latin1 in (("日本".encode(), False), (b"ascii", True)):
+            with self.subTest(text):
+                self.copy(text)
+                self.r.request("TARGETS", self.r.atom("P"))
+                kind, fmt, atoms = self.r.read(self.r.atom("P"), delete=True)
+                self.assertEqual((kind, fmt), ("ATOM", 32))
+                names = [self.r.name(a) for a in atoms]
+                self.assertEqual(len(names), len(set(names)))
+                self.assertEqual(set(names), SERVED | ({"STRING", "text/plain"} if latin1 else set()))
+                for name in names:
+                    if name != "MULTIPLE":
+                        self.assertIsNotNone(self.r.receive(name), name)
+
+    def test_timestamp_is_an_integer_of_the_ownership_time(self):
+        self.copy(b"x")
+        prop = self.r.atom("P")
+        self.r.request("TIMESTAMP", prop)
+        kind, fmt, value = self.r.read(prop)
+        self.assertEqual((kind, fmt, len(value)), ("INTEGER", 32, 1))
+        self.assertNotEqual(value[0], X.CurrentTime)
+
+    def test_multiple_converts_each_pair_and_marks_the_failed_ones(self):
+        self.copy("日本".encode())
+        a = self.r.atom
+        props = [a(f"P{i}") for i in range(6)]
+        pairs = [a("UTF8_STRING"), props[0], a("STRING"), props[1], a("image/png"), props[2],
+                 a("TIMESTAMP"), props[3], a("MULTIPLE"), props[4], a("TEXT"), X.NONE]
+        request_prop = a("PAIRS")
+        self.r.set_atoms(request_prop, pairs)
+        notify = self.r.request("MULTIPLE", request_prop)
+        self.assertEqual(notify.property, request_prop)
+        # The failed pairs' targets (no Latin-1 form, not served, nested, no property) became None.
+        expected = list(pairs)
+        for failed in (2, 4, 8, 10):
+            expected[failed] = X.NONE
+        kind, fmt, value = self.r.read(request_prop)
+        self.assertEqual((kind, fmt, list(value)), ("ATOM_PAIR", 32, expected))
+        self.assertEqual(self.r.read(props[0])[2], "日本".encode())
+        self.assertEqual(self.r.read(props[3])[0], "INTEGER")
+        self.assertIsNone(self.r.read(props[1]))
+        # Exactly one SelectionNotify: the next one answers the next request.
+        self.assertEqual(self.r.request("TARGETS", a("P")).target, a("TARGETS"))
+
+    def test_multiple_with_a_large_text_goes_by_incr_in_its_property(self):
+        self.copy(LARGE)
+        a = self.r.atom
+        self.r.set_atoms(a("PAIRS"), [a("UTF8_STRING"), a("BIG")])
+        notify = self.r.request("MULTIPLE", a("PAIRS"))
+        self.assertEqual(notify.property, a("PAIRS"))
+        self.assertEqual(self.r.take(a("BIG")), LARGE)
+
+    def test_a_request_without_property_gets_the_target_as_property(self):
+        self.copy(b"obsolete requestor")
+        notify = self.r.request("UTF8_STRING", X.NONE)
+        self.assertEqual(notify.property, self.r.atom("UTF8_STRING"))
+        self.assertEqual(self.r.read(notify.property)[2], b"obsolete requestor")
+
+    def test_a_request_from_before_the_ownership_is_refused(self):
+        self.copy(b"timed")
+        owned_at = self.ownership_time()
+        prop = self.r.atom("P")
+        cases = [(owned_at - 1, X.NONE), (owned_at - 100000, X.NONE), (owned_at, prop), (owned_at + 5, prop),
+                 (X.CurrentTime, prop)]
+        for when, answered in cases:
+            with self.subTest(when=when):
+                self.assertEqual(self.r.request("UTF8_STRING", prop, when=when).property, answered)
+
+    def test_requests_for_other_targets_are_refused(self):
+        self.copy(b"text")
+        for target in ("image/png", "text/html", "PIXMAP", "DELETE"):
+            with self.subTest(target):
+                self.assertIsNone(self.r.receive(target))
+
+
+class Faults(RequestorTestCase):
+    def test_malformed_multiple_requests_are_refused(self):
+        self.copy(b"robust")
+        a = self.r.atom
+        prop = a("PAIRS")
+        cases = {
+            "odd length": dict(atoms=[a("UTF8_STRING"), a("P1"), a("TEXT")]),
+            "wrong type": dict(atoms=[a("UTF8_STRING"), a("P1")], kind="INTEGER"),
+            "wrong format": dict(atoms=b"\x01\x02\x03\x04\x05\x06\x07\x08", fmt=8),
+            "absurd size": dict(atoms=[a("UTF8_STRING"), a("P1")] * 30_000),
+            "no list at all": None,
+        }
+        for name, contents in cases.items():
+            with self.subTest(name):
+                self.r.window.delete_property(prop)
+                if contents is not None:
+                    self.r.set_atoms(prop, **contents)
+                self.assertEqual(self.r.request("MULTIPLE", prop).property, X.NONE)
+        self.assertEqual(self.r.request("MULTIPLE", X.NONE).property, X.NONE)
+        self.assert_still_serves(b"robust")
+
+    def test_a_requestor_that_vanishes_is_ignored(self):
+        for text in (b"small", LARGE):
+            with self.subTest(len(text)):
+                self.copy(text)
+                for _ in range(5):
+                    gone = Requestor(self.x.display)
+                    for target in ("UTF8_STRING", "TARGETS", "TIMESTAMP"):
+                        gone.window.convert_selection(gone.atom("CLIPBOARD"), gone.atom(target), gone.atom("P"),
+                                                      X.CurrentTime)
+                    gone.window.destroy()
+                    gone.close()
+                self.assert_still_serves(text)
+
+    def test_a_stuck_incr_requestor_stalls_no_one(self):
+        self.copy(LARGE)
+        stuck = Requestor(self.x.display)
+        self.addCleanup(stuck.close)
+        prop = stuck.atom("STUCK")
+        stuck.request("UTF8_STRING", prop)
+        # It got the INCR announcement and never deletes it.
+        self.assertEqual(stuck.read(prop)[0], "INCR")
+        self.assertEqual(self.clipboard(), LARGE)
+        self.assertEqual(self.r.receive("UTF8_STRING"), LARGE)
+        self.assertEqual(self.clipboard_by_xsel(), LARGE)
+
+
+class ManagerProtocol(RequestorTestCase):
+    """The hand-off at exit, against a scripted clipboard manager."""
+
+    def run_against_manager(self, text, answer):
+        self.assertTrue(self.r.own("CLIPBOARD_MANAGER"))
+        run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        request = self.r.next_event(X.SelectionRequest)
+        self.assertEqual((self.r.name(request.selection), self.r.name(request.target)),
+                         ("CLIPBOARD_MANAGER", "SAVE_TARGETS"))
+        saved = answer(request)
+        out, err = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, err), (0, b""))
+        return saved
+
+    def test_manager_that_saves_gets_the_exact_text_and_no_keeper_starts(self):
+        for text in (b"to the manager", LARGE):
+            with self.subTest(len(text)):
+                def save(request):
+                    targets = [self.r.name(t) for t in self.r.receive("TARGETS")]
+                    self.assertIn("SAVE_TARGETS", targets)
+                    data = self.r.receive("UTF8_STRING")
+                    self.r.notify(request, request.property)
+                    return data
+                self.assertEqual(self.run_against_manager(text, save), text)
+                self.assertEqual(self.x.keepers(), [])
+
+    def test_manager_that_refuses_or_never_answers_leaves_it_to_the_keeper(self):
+        answers = {"refuses": lambda request: self.r.notify(request, X.NONE),
+                   "never answers": lambda request: None}
+        for name, answer in answers.items():
+            with self.subTest(name):
+                self.run_against_manager(b"kept anyway", answer)
+                self.assertEqual(self.clipboard(), b"kept anyway")
+                self.assertEqual(len(self.x.keepers()), 1)

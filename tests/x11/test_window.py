@@ -1,0 +1,110 @@
+"""The plain window of the one-shot runs, as a window manager sees it."""
+
+import subprocess
+import time
+
+from Xlib import X, Xatom
+
+from requestor import Requestor
+from xsession import DULMO, PROMPT, XTestCase
+
+SCREEN = (1280, 1024)
+OUTER = (529, 411)
+
+
+class PlainWindow(XTestCase):
+    """The test plays the window manager: it intercepts the window's MapRequest."""
+
+    def setUp(self):
+        super().setUp()
+        self.wm = Requestor(self.x.display)
+        self.addCleanup(self.wm.close)
+        self.wm.d.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask)
+        self.wm.d.sync()
+
+    def test_caption_size_centre_and_colour_until_the_first_paint(self):
+        for arguments in (["one"], []):
+            with self.subTest(arguments):
+                run = subprocess.Popen([DULMO, *arguments], env=self.x.env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                request = self.wm.next_event(X.MapRequest)
+                window = request.window
+                self.assertEqual(window.get_wm_name(), "Dulmo")
+                net_name = window.get_full_property(self.wm.atom("_NET_WM_NAME"), self.wm.atom("UTF8_STRING"))
+                self.assertEqual(net_name.value, b"Dulmo")
+                geometry = window.get_geometry()
+                centre = ((SCREEN[0] - OUTER[0]) // 2, (SCREEN[1] - OUTER[1]) // 2)
+                self.assertEqual((geometry.width, geometry.height), OUTER)
+                self.assertEqual((geometry.x, geometry.y), centre)
+                hints = window.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS).value
+                self.assertTrue(hints[0] & 1, "USPosition")  # the WM keeps our centred position
+                self.assertEqual((hints[1], hints[2]), centre)
+                self.assertEqual(self.background_after_mapping(window), (0xF0, 0xF0, 0xF0))
+                out, err = run.communicate(timeout=PROMPT)
+                self.assertEqual((run.returncode, err), (0, b""))
+
+    def background_after_mapping(self, window):
+        # Mapped under a server grab, the window holds its background before
+        # dulmo can react to the Expose and close it.
+        self.wm.d.grab_server()
+        window.map()
+        image = window.get_image(0, 0, 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        self.wm.d.ungrab_server()
+        self.wm.d.flush()
+        blue, green, red = image.data[0], image.data[1], image.data[2]
+        return red, green, blue
+
+    def test_the_run_waits_for_its_paint(self):
+        # Until the window manager maps the window there is no paint, so the
+        # text is on the clipboard while the run is still under way.
+        run = subprocess.Popen([DULMO, "while open"], env=self.x.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        request = self.wm.next_event(X.MapRequest)
+        self.assertIsNone(run.poll())
+        self.assertEqual(self.clipboard(), b"while open")
+        self.assertIsNone(run.poll())
+        request.window.map()
+        self.wm.d.flush()
+        self.assertEqual(run.wait(timeout=PROMPT), 0)
+        self.assertEqual(self.clipboard(), b"while open")
+
+
+    def test_the_run_ends_when_the_server_goes_away_before_its_paint(self):
+        run = subprocess.Popen([DULMO, "lost"], env=self.x.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.wm.next_event(X.MapRequest)
+        self.x.kill()
+        out, err = run.communicate(timeout=PROMPT)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(err.count(b"\n"), 1)
+        self.assertIn(b"X server", err)
+        self.assertEqual(self.x.keepers(), [])
+
+
+class UnderOpenbox(XTestCase):
+    def wait_until_managing(self):
+        # Openbox drops map requests that come while it starts up: wait until
+        # it has framed a window of ours.
+        probe = Requestor(self.x.display)
+        self.addCleanup(probe.close)
+        probe.window.map()
+        probe.d.flush()
+        deadline = time.monotonic() + PROMPT
+        while probe.window.query_tree().parent.id == probe.d.screen().root.id and time.monotonic() < deadline:
+            time.sleep(0.05)
+            if probe.owner("WM_S0") != X.NONE:
+                probe.window.unmap()
+                probe.window.map()
+                probe.d.flush()
+        self.assertNotEqual(probe.window.query_tree().parent.id, probe.d.screen().root.id)
+
+    def test_one_shot_runs_end_under_a_real_window_manager(self):
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.x.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (wm.kill(), wm.wait()))
+        self.wait_until_managing()
+        for arguments, expected in ((["under openbox"], b"under openbox"), ([], b"under openbox")):
+            with self.subTest(arguments):
+                result = self.run_dulmo(*arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(self.clipboard(), expected)

@@ -13,16 +13,8 @@ include(GNUInstallDirs)
 set(DULMO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/dulmo)
 
 install(TARGETS dulmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(helper dulmo-keeper dulmo_keeper)
-  if(TARGET ${helper})
-    install(TARGETS ${helper} RUNTIME DESTINATION ${DULMO_HELPER_DIR})
-  endif()
-endforeach()
-foreach(module dulmo-qt dulmo_qt)
-  if(TARGET ${module})
-    install(TARGETS ${module} LIBRARY DESTINATION ${DULMO_HELPER_DIR})
-  endif()
-endforeach()
+install(TARGETS dulmo-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
+install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 
 install(FILES data/dulmo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

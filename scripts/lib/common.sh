@@ -6,7 +6,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libfon
 # To build the fuzz targets.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.
-RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
+RUN_PACKAGES=(xvfb xauth xclip openbox wmctrl xdotool imagemagick fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.
 TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib

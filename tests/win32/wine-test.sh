@@ -1,0 +1,342 @@
+#!/usr/bin/env bash
+# dulmo.exe under Wine, driven and read by real clients: xclip reads what
+# reaches the X clipboard through Wine's clipboard bridge, xdotool clicks and
+# types on the Wine window, and the helpers in helpers/ look at the windows
+# from the Windows side.
+#
+#   wine-test.sh make_template   Wine's first boot, into DULMO_WINE_TEMPLATE
+#   wine-test.sh CASE            one case, in its own prefix, wineserver, Xvfb
+#
+# Environment: DULMO_EXE, DULMO_HELPERS, DULMO_WINE_TEMPLATE, DULMO_WINESERVER.
+set -euo pipefail
+
+export WINEDEBUG=-all
+# No Wine dialogs about missing Gecko or Mono: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+failures=0
+
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1: expected [$2], got [$3]" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+fatal() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+make_template() {
+  rm -rf "$DULMO_WINE_TEMPLATE"
+  # The first boot needs no display; each test brings its own.
+  WINEPREFIX="$DULMO_WINE_TEMPLATE" DISPLAY= wine wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX="$DULMO_WINE_TEMPLATE" "$DULMO_WINESERVER" --wait
+  [ -f "$DULMO_WINE_TEMPLATE/system.reg" ] || fatal "wineboot made no prefix in $DULMO_WINE_TEMPLATE"
+  echo "ok: Wine prefix ready"
+}
+
+# --- one session: prefix, X server, wineserver --------------------------------
+
+work=""
+xvfb=""
+
+end_session() {
+  if [ -n "$work" ]; then
+    WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+  fi
+  return 0
+}
+
+# The template's programs and DLLs are shared through hard links (Wine never
+# writes them); the files Wine does write, the registry among them, are copied.
+copy_prefix() {
+  cp -al "$DULMO_WINE_TEMPLATE" "$1"
+  local file
+  for file in "$DULMO_WINE_TEMPLATE"/* "$DULMO_WINE_TEMPLATE"/.update-timestamp; do
+    [ -f "$file" ] && cp --remove-destination -p "$file" "$1/$(basename "$file")"
+  done
+}
+
+start_session() {
+  [ -f "$DULMO_WINE_TEMPLATE/system.reg" ] || fatal "no Wine prefix in $DULMO_WINE_TEMPLATE (run the wine_prefix test first)"
+  work=$(mktemp -d)
+  trap end_session EXIT
+  copy_prefix "$work/prefix"
+  export WINEPREFIX="$work/prefix"
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" >/dev/null 2>&1 &
+  xvfb=$!
+  local number
+  read -r -t 20 number <"$work/displayfd" || fatal "Xvfb did not start"
+  export DISPLAY=":$number"
+  # A persistent wineserver: Wine's desktop process, which serves the X
+  # clipboard on behalf of Windows programs, must outlive each dulmo run.
+  "$DULMO_WINESERVER" --persistent
+  cd "$work"
+}
+
+with_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  local i
+  for i in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fatal "openbox did not start"
+}
+
+# --- driving dulmo -------------------------------------------------------------
+
+# Starts dulmo.exe with exactly the command line given (bytes, not quoted
+# again), through CreateProcessA in the launcher; an optional show command.
+launch() {  # launch COMMAND-LINE [SHOW-COMMAND]
+  printf '%s' "$1" >"$work/command-line"
+  timeout 60 wine "$DULMO_HELPERS/launch.exe" "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+}
+
+# Starts it in the background; $dulmo is the process and $work/status gets
+# its exit status.
+launch_in_background() {
+  rm -f "$work/status"
+  (
+    status=0
+    launch "$@" || status=$?
+    echo "$status" >"$work/status"
+  ) &
+  dulmo=$!
+}
+
+# The exit status of the run started in the background, once it has ended;
+# "running" when it has not ended within the bound.
+wait_for_exit() {
+  local i
+  for i in $(seq 200); do
+    [ -s "$work/status" ] && { cat "$work/status"; return; }
+    sleep 0.1
+  done
+  echo running
+}
+
+probe() { timeout 30 wine "$DULMO_HELPERS/probe.exe" "$@" | tr -d '\r'; }
+field() { sed -n "s/^$1=//p"; }  # field KEY < probe output
+
+clipboard() { timeout 10 xclip -selection clipboard -o 2>/dev/null || echo "<nothing>"; }
+
+# The clipboard once it equals EXPECTED, or what it holds after the bound.
+clipboard_when() {
+  local i text
+  for i in $(seq 50); do
+    text=$(clipboard)
+    [ "$text" == "$1" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$text"
+}
+
+# An X client owns the clipboard with a known text; Wine's bridge takes it
+# into the Windows clipboard as any X client's text.
+put_sentinel() {
+  printf '%s' "$1" | xclip -selection clipboard -i
+  [ "$(clipboard_when "$1")" == "$1" ] || fatal "xclip could not take the clipboard"
+}
+
+click_at() {  # click_at "X Y" BUTTON COUNT
+  # shellcheck disable=SC2086
+  xdotool mousemove $1 sleep 0.2 click --repeat "$3" --delay 80 "$2"
+}
+
+# Another Windows program opens the clipboard and keeps it open; $holder is
+# its process, which release_clipboard ends.
+hold_clipboard() {
+  wine "$DULMO_HELPERS/holdclip.exe" 60 >"$work/holder" 2>&1 &
+  holder=$!
+  local i
+  for i in $(seq 200); do
+    grep -q held "$work/holder" && return 0
+    sleep 0.1
+  done
+  fatal "the helper could not hold the clipboard: $(cat "$work/holder")"
+}
+
+release_clipboard() {
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+}
+
+# --- the cases -----------------------------------------------------------------
+
+# Raw command lines and the text each must put on the clipboard. The program
+# name on the line is whatever its starter writes.
+one_argument_reaches_the_clipboard() {
+  start_session
+  local rows=(
+    'dulmo.exe hello|hello'
+    'dulmo.exe "two words"|two words'
+    'dulmo.exe    "  padded  "   |  padded  '
+    'dulmo.exe "C:\Program Files\"|C:\Program Files\'
+    'dulmo.exe C:\a\b\\|C:\a\b\\'
+    'dulmo.exe a"b c"d|ab cd'
+    'dulmo.exe "unclosed run|unclosed run'
+    'dulmo.exe first ""|first'
+    'dulmo.exe "" second|second'
+    'dulmo.exe """"third|third'
+    'dulmo.exe --help|--help'
+    '"C:\some where\dulmo.exe" /c|/c'
+  )
+  local row line expected status
+  for row in "${rows[@]}"; do
+    line=${row%%|*}
+    expected=${row#*|}
+    status=0
+    launch "$line" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] copies [$expected]" "$expected" "$(clipboard_when "$expected")"
+  done
+}
+
+# Runs that copy nothing: the text an X client put there stays.
+no_argument_leaves_the_clipboard() {
+  start_session
+  local line status
+  for line in 'dulmo.exe' 'dulmo.exe ""' 'dulmo.exe   ""  "" '; do
+    put_sentinel "before [$line]"
+    status=0
+    launch "$line" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] leaves the clipboard" "before [$line]" "$(clipboard)"
+  done
+}
+
+# Under a Japanese locale Wine's ANSI code page is 932: the command line is
+# Shift-JIS, and CF_TEXT in that code page reaches X as the same characters.
+# 表 and ソ end in the byte 0x5C, the backslash of ASCII.
+japanese_text_in_code_page_932() {
+  export LC_ALL=ja_JP.UTF-8
+  locale -a | grep -qi '^ja_JP.utf8$' || fatal "the locale ja_JP.UTF-8 is not generated"
+  start_session
+  local text line status
+  for text in '日本語' 'クリップボード 表ソ' '全角　空白'; do
+    line="dulmo.exe \"$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)\""
+    status=0
+    launch "$line" || status=$?
+    check "[$text] exits with 0" 0 "$status"
+    check "[$text] arrives whole" "$text" "$(clipboard_when "$text")"
+  done
+}
+
+list_window_copies_the_double_clicked_entry() {
+  export LC_ALL=ja_JP.UTF-8
+  start_session
+  put_sentinel "untouched"
+  local entries=('alpha' '日本語 テキスト' 'alpha')
+  local line='dulmo.exe' entry
+  for entry in "${entries[@]}"; do line+=" \"$(printf '%s' "$entry" | iconv -f UTF-8 -t CP932)\""; done
+  launch_in_background "$line"
+  local window
+  window=$(probe window) || fatal "no main window appeared"
+  echo "$window"
+  check "caption" "Dulmo" "$(field caption <<<"$window")"
+  local desktop frame
+  read -r _ _ dw dh <<<"$(field desktop <<<"$window")"
+  frame=$(field frame <<<"$window")
+  check "frame: 529 x 411, centred on the desktop" "$(((dw - 529) / 2)) $(((dh - 411) / 2)) 529 411" "$frame"
+  read -r cw ch <<<"$(field client <<<"$window")"
+  check "the list fills the client area" "0 0 $cw $ch" "$(field list.rect <<<"$window")"
+  check "single selection, unsorted, notifying" "notify single" "$(field list.style <<<"$window")"
+  check "entries" "3|alpha|日本語 テキスト|alpha" \
+    "$(field list.count <<<"$window")|$(field list.0 <<<"$window")|$(field list.1 <<<"$window")|$(field list.2 <<<"$window")"
+  check "the clipboard is untouched at start" "untouched" "$(clipboard)"
+
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  check "a double-click copies its entry" "日本語 テキスト" "$(clipboard_when '日本語 テキスト')"
+  click_at "$(probe itempoint 0 | field point)" 1 2
+  check "a second double-click replaces it" "alpha" "$(clipboard_when alpha)"
+  xdotool key Down Down
+  check "the keyboard moves the selection" "2" "$(probe window | field list.selected)"
+  check "and copies nothing" "alpha" "$(clipboard)"
+
+  xdotool key alt+x
+  check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
+}
+
+# Each way to close the list window, under a window manager for the close box.
+close_commands_end_the_program() {
+  start_session
+  with_window_manager
+  local how
+  for how in menu_bar shortcut_menu close_box; do
+    launch_in_background 'dulmo.exe one two'
+    probe window >/dev/null || fatal "no main window appeared"
+    case $how in
+      menu_bar) click_at "$(probe menupoint | field point)" 1 1 ;;
+      shortcut_menu)
+        click_at "$(probe listpoint | field point)" 3 1
+        click_at "$(probe popup | field point)" 1 1
+        ;;
+      close_box) wmctrl -c Dulmo ;;
+    esac
+    check "the $how ends the program with 0" 0 "$(wait_for_exit)"
+  done
+}
+
+# Another program keeps the clipboard open during a one-argument run: the
+# error box, then the window stays open with an empty list.
+held_clipboard_at_start_shows_the_error_box() {
+  start_session
+  put_sentinel "kept"
+  hold_clipboard
+  launch_in_background 'dulmo.exe lost'
+  local box window
+  box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
+  check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
+  check "its one button" "OK" "$(field buttons <<<"$box")"
+  window=$(probe window) || fatal "no main window after the error box"
+  check "the window stays open with an empty list" "0" "$(field list.count <<<"$window")"
+  release_clipboard
+  xdotool mousemove $(probe listpoint | field point) key alt+x
+  check "the run that copied nothing ends with 1" 1 "$(wait_for_exit)"
+  check "the clipboard kept its text" "kept" "$(clipboard)"
+}
+
+# In the list window, a copy while another program holds the clipboard shows
+# the error box after the double-click, and the window goes on.
+held_clipboard_at_double_click_keeps_the_window() {
+  start_session
+  put_sentinel "kept"
+  launch_in_background 'dulmo.exe one two'
+  probe window >/dev/null || fatal "no main window appeared"
+  hold_clipboard
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  local box
+  box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
+  check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
+  check "the window stays with its entries" "2" "$(probe window | field list.count)"
+  release_clipboard
+  click_at "$(probe itempoint 0 | field point)" 1 2
+  check "once the clipboard is free a double-click copies" "one" "$(clipboard_when one)"
+  xdotool key alt+x
+  check "the program ends with 0" 0 "$(wait_for_exit)"
+}
+
+# The show command its starter asked for (SW_SHOWMAXIMIZED).
+maximized_start_is_honoured() {
+  start_session
+  launch_in_background 'dulmo.exe one two' 3
+  check "the main window is maximized" 1 "$(probe window | field maximized)"
+  xdotool mousemove $(probe listpoint | field point) key alt+x
+  check "the program ends with 0" 0 "$(wait_for_exit)"
+}
+
+case=${1:?usage: wine-test.sh make_template|CASE}
+declare -F "$case" >/dev/null || fatal "no such case: $case"
+"$case"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures checks failed in $case" >&2
+  exit 1
+fi

@@ -142,7 +142,7 @@ clipboard_when() {
 # An X client owns the clipboard with a known text; Wine's bridge takes it
 # into the Windows clipboard as any X client's text.
 put_sentinel() {
-  printf '%s' "$1" | xclip -selection clipboard -i
+  printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null
   [ "$(clipboard_when "$1")" == "$1" ] || fatal "xclip could not take the clipboard"
 }
 

@@ -120,7 +120,12 @@ bool MainWindow::create() {
 
 void MainWindow::show() {
     ShowWindow(handle_, startupShowCommand());
-    if (handle_) UpdateWindow(handle_);
+    if (!handle_) return;
+    // A minimized window gets no paint until the user restores it, so a run
+    // that closes at its first paint would sit in the taskbar; its form gets
+    // the paint of being shown all the same.
+    if (IsIconic(handle_)) run([this] { form_.Paint(); });
+    else UpdateWindow(handle_);
 }
 
 void MainWindow::createLists() {

@@ -29,7 +29,7 @@ public:
     // entries added until then stay. False when the window cannot be created.
     bool create();
     // Shows the window as the process was asked to show its main window, and
-    // paints it at once.
+    // paints it at once (a minimized one too: its form's paint handler runs).
     void show();
     bool exists() const { return handle_ != nullptr; }
 

@@ -297,7 +297,7 @@ held_clipboard_at_start_shows_the_error_box() {
   check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
   check "its one button" "OK" "$(field buttons <<<"$box")"
   window=$(probe window) || fatal "no main window after the error box"
-  check "the window stays open with an empty list" "0" "$(field list.count <<<"$window")"
+  check "the window stays open with an empty list" "0 normal" "$(field list.count <<<"$window") $(field state <<<"$window")"
   release_clipboard
   xdotool mousemove $(probe listpoint | field point) key alt+x
   check "the run that copied nothing ends with 1" 1 "$(wait_for_exit)"
@@ -324,13 +324,27 @@ held_clipboard_at_double_click_keeps_the_window() {
   check "the program ends with 0" 0 "$(wait_for_exit)"
 }
 
-# The show command its starter asked for (SW_SHOWMAXIMIZED).
-maximized_start_is_honoured() {
+# The show command its starter put in STARTUPINFO, as SW_ numbers: maximized
+# and minimized are honoured, the others show the window normally. Each
+# one-argument run still ends (a minimized window gets no paint of its own),
+# and a list run's window is in the state asked for.
+show_command_from_the_starter() {
   start_session
-  launch_in_background 'dulmo.exe one two' 3
-  check "the main window is maximized" 1 "$(probe window | field maximized)"
-  xdotool mousemove $(probe listpoint | field point) key alt+x
-  check "the program ends with 0" 0 "$(wait_for_exit)"
+  local rows=('3|maximized' '2|minimized' '7|minimized' '0|normal' '5|normal')
+  local row show state status
+  for row in "${rows[@]}"; do
+    show=${row%%|*}
+    state=${row#*|}
+    status=0
+    launch "dulmo.exe shown-$show" "$show" || status=$?
+    check "SW $show: the one-argument run ends with 0" 0 "$status"
+    check "SW $show: and copies" "shown-$show" "$(clipboard_when "shown-$show")"
+    launch_in_background 'dulmo.exe one two' "$show"
+    check "SW $show: the list window is $state" "$state" "$(probe window | field state)"
+    WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill
+    wait "$dulmo" 2>/dev/null || true
+    "$DULMO_WINESERVER" --persistent
+  done
 }
 
 case=${1:?usage: wine-test.sh make_template|CASE}

@@ -103,7 +103,7 @@ int describeWindow() {
     print("desktop", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
     if (HWND list = listOf(window)) describeList(window, list);
-    std::printf("maximized=%d\n", IsZoomed(window) ? 1 : 0);
+    std::printf("state=%s\n", IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal");
     return 0;
 }
 

@@ -56,9 +56,15 @@ public:
     void Dispatch(const std::function<void()>& handler) noexcept;
     void HandleException(const std::exception& error);
     std::vector<std::string> TakePendingErrors();
+    bool HasPendingErrors() const { return !pendingErrors_.empty(); }
 
     // False when, at the end of Run(), nothing could take over the clipboard.
     bool ClipboardKept() const { return clipboardKept_; }
+
+    // The native platform could not show the window the run needed (its
+    // module is missing, say); the run then ends with status 1.
+    void ReportWindowFailure() { windowFailed_ = true; }
+    bool WindowFailed() const { return windowFailed_; }
 
     NativePlatform& Native();
 
@@ -67,6 +73,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<std::string> pendingErrors_;
     bool clipboardKept_ = true;
+    bool windowFailed_ = false;
 };
 
 extern TApplication* Application;

@@ -93,6 +93,6 @@ void TForm1::showForm() { Show(); }
 void TForm1::closeForm() { Close(); }
 
 int RunExitStatus() {
-    if (!Application->ClipboardKept()) return 1;
+    if (!Application->ClipboardKept() || Application->WindowFailed()) return 1;
     return handoff::exitStatus(ParamCount(), AutoClose);
 }

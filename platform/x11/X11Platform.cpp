@@ -1,16 +1,77 @@
-#include "platform/NativePlatform.h"
+#include "X11Platform.h"
 
-namespace {
-class NoDisplay : public NativePlatform {
-public:
-    bool open(std::string& diagnosis) override {
-        diagnosis = "dulmo: the X11 backend is not built yet";
-        return false;
+#include <cstdio>
+
+#include "ClipboardHost.h"
+#include "ClipboardManagerHandoff.h"
+#include "InteractiveModule.h"
+#include "KeeperLauncher.h"
+#include "PlainWindow.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
+
+bool X11Platform::open(std::string& diagnosis) {
+    x_ = XConnection::open(diagnosis);
+    if (!x_) return false;
+    owner_ = std::make_unique<SelectionOwner>(*x_, x_->createHiddenWindow());
+    return true;
+}
+
+bool X11Platform::setClipboardText(const std::string& text) {
+    if (!x_ || x_->lost()) return false;
+    return owner_->take(text);
+}
+
+void X11Platform::runEventLoop(TApplication& app, TForm& form) {
+    if (!x_) return;
+    const bool oneShot = !form.Visible() && !app.HasPendingErrors();
+    if (oneShot && runPlainWindow(app, form)) return;
+    runInteractiveWindow(app, form);
+}
+
+bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
+    PlainWindow window(*x_, form);
+    bool painted = false;
+    while (!painted && !form.Closed() && !x_->lost()) {
+        XEvent event = x_->nextEvent(owner_->nextDeadline());
+        owner_->dropExpiredTransfers();
+        if (!event) continue;
+        if (window.isPaintRequest(*event)) {
+            app.Dispatch([&] { form.Paint(); });
+            painted = true;
+        } else if (window.isCloseRequest(*event)) {
+            form.Close();
+        } else {
+            owner_->handle(*event);
+        }
     }
-    bool setClipboardText(const std::string&) override { return false; }
-    void runEventLoop(TApplication&, TForm&) override {}
-    bool keepClipboardAfterExit(std::string&) override { return true; }
-};
-}  // namespace
+    // A paint that left the form open (or an error it raised) needs the real window.
+    return x_->lost() || (form.Closed() && !app.HasPendingErrors());
+}
 
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<NoDisplay>(); }
+void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
+    ClipboardHost host(*x_, *owner_);
+    std::string diagnosis;
+    if (RunInteractiveWindow(app, form, host, diagnosis)) return;
+    // Without the window, what it would have shown goes to standard error.
+    std::fprintf(stderr, "%s\n", diagnosis.c_str());
+    for (const std::string& message : app.TakePendingErrors()) std::fprintf(stderr, "dulmo: %s\n", message.c_str());
+    app.ReportWindowFailure();
+}
+
+void X11Platform::handleArrivedEvents() {
+    while (XEvent event = x_->pendingEvent()) owner_->handle(*event);
+}
+
+bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
+    if (!x_ || x_->lost()) return true;
+    // A SelectionClear that has arrived means another client owns it now.
+    x_->flush();
+    handleArrivedEvents();
+    if (!owner_->owns()) return true;
+    if (HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
+    if (!owner_->owns() || x_->lost()) return true;
+    return StartKeeper(owner_->text(), diagnosis);
+}
+
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }

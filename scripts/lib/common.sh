@@ -3,11 +3,14 @@
 
 # To build the program.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev qt6-base-dev libgtest-dev)
+# To build the fuzz targets.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.
 RUN_PACKAGES=(xvfb xauth xclip fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.
-TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings
-               fonts-ipafont-gothic imagemagick python3-xlib)
+TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
+               fonts-ipafont-gothic imagemagick python3-xlib
+               desktop-file-utils man-db groff-base lintian dpkg-dev)
 # The Windows build, cross-compiled and run under Wine; a Japanese locale
 # gives Wine the code page 932.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales)

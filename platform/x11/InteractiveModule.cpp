@@ -1,0 +1,29 @@
+#include "InteractiveModule.h"
+
+#include <dlfcn.h>
+
+#include "HelperLocator.h"
+
+bool RunInteractiveWindow(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis) {
+    const std::string path = FindHelper(DulmoInteractiveWindowModule);
+    if (path.empty()) {
+        diagnosis = "dulmo: the list window is not built yet";
+        return false;
+    }
+    // Never closed: Qt does not support being unloaded.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        diagnosis = std::string("dulmo: the list window cannot be loaded: ") + ::dlerror();
+        return false;
+    }
+    auto run = reinterpret_cast<DulmoRunInteractiveWindow>(::dlsym(module, DulmoInteractiveWindowSymbol));
+    if (!run) {
+        diagnosis = "dulmo: the list window cannot be loaded: " + path + " lacks " + DulmoInteractiveWindowSymbol;
+        return false;
+    }
+    if (run(app, form, host) != 0) {
+        diagnosis = "dulmo: the list window could not be created";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The window of a one-shot run: a bare X window with the form's caption,
+// outer size, centred position and background colour, and nothing inside.
+// Its first Expose is the form's first paint, which closes it; no widget
+// toolkit is loaded for it.
+
+#include <xcb/xcb.h>
+
+#include "XConnection.h"
+
+class TForm;
+
+class PlainWindow {
+public:
+    // Creates and maps the window.
+    PlainWindow(XConnection& x, const TForm& form);
+    ~PlainWindow();
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+
+    // The last Expose of a series: the whole window wants painting.
+    bool isPaintRequest(const xcb_generic_event_t& event) const;
+    // The window manager's close box (WM_DELETE_WINDOW).
+    bool isCloseRequest(const xcb_generic_event_t& event) const;
+
+private:
+    void setCaption(const std::string& caption);
+    void setPlacementHints(int x, int y, int width, int height);
+
+    XConnection& x_;
+    xcb_window_t window_;
+};

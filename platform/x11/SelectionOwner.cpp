@@ -1,0 +1,229 @@
+#include "SelectionOwner.h"
+
+#include <cstring>
+
+#include "Latin1.h"
+
+namespace {
+
+// A requestor has this long to take each piece of an INCR transfer.
+constexpr auto transferStallLimit = std::chrono::seconds(5);
+
+// MULTIPLE lists longer than this are not a real request: refused unread.
+constexpr uint32_t multiplePairLimit = 256;
+
+}  // namespace
+
+bool SelectionOwner::take(std::string text) {
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    if (!x_.fetchServerTime(window_, time)) return false;
+    xcb_connection_t* c = x_.raw();
+    const xcb_atom_t clipboard = x_.atoms().CLIPBOARD;
+    xcb_set_selection_owner(c, window_, clipboard, time);
+    // A stale or future time makes SetSelectionOwner a silent no-op: only
+    // the owner the server reports now counts.
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    const bool owned = reply && reply->owner == window_;
+    std::free(reply);
+    if (!owned) return false;
+    owning_ = true;
+    time_ = time;
+    text_ = std::make_shared<const std::string>(std::move(text));
+    latin1_.reset();
+    return true;
+}
+
+bool SelectionOwner::handle(const xcb_generic_event_t& event) {
+    switch (EventType(event)) {
+        case XCB_SELECTION_REQUEST: {
+            const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
+            if (request.owner != window_) return false;
+            answer(request);
+            return true;
+        }
+        case XCB_SELECTION_CLEAR: {
+            const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
+            if (clear.owner != window_ || clear.selection != x_.atoms().CLIPBOARD) return false;
+            // A loss from before our latest take is old news.
+            if (!beforeOwnership(clear.time)) owning_ = false;
+            return true;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (notify.window == window_) return false;
+            continueTransfer(notify);
+            return true;
+        }
+        case 0: {
+            // An error caused by a reply. A requestor that vanished (BadWindow)
+            // is no reason to stop: forget its transfers and go on.
+            const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+            dropTransfersTo(error.resource_id);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool SelectionOwner::beforeOwnership(xcb_timestamp_t time) const {
+    // Server time wraps around; compare as a signed distance.
+    return time != XCB_CURRENT_TIME && static_cast<int32_t>(time - time_) < 0;
+}
+
+void SelectionOwner::answer(const xcb_selection_request_event_t& request) {
+    const Atoms& atoms = x_.atoms();
+    // Obsolete requestors give no property: the target's name serves as one.
+    const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    bool served = false;
+    if (owning_ && request.selection == atoms.CLIPBOARD && !beforeOwnership(request.time)) {
+        served = request.target == atoms.MULTIPLE ? convertMultiple(request.requestor, property)
+                                                  : convert(request.requestor, request.target, property);
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
+    xcb_send_event(x_.raw(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+}
+
+bool SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
+    const Atoms& atoms = x_.atoms();
+    xcb_connection_t* c = x_.raw();
+    // One unit more than allowed, to tell a list that is too long.
+    xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, multiplePairLimit * 2 + 1);
+    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->type != atoms.ATOM_PAIR || reply->format != 32 || reply->bytes_after != 0) return false;
+    const uint32_t count = reply->value_len;
+    if (count % 2 != 0 || count > multiplePairLimit * 2) return false;
+    std::vector<xcb_atom_t> pairs(count);
+    if (count) std::memcpy(pairs.data(), xcb_get_property_value(reply.get()), count * sizeof(xcb_atom_t));
+    bool anyFailed = false;
+    for (uint32_t i = 0; i < count; i += 2) {
+        const xcb_atom_t target = pairs[i], pairProperty = pairs[i + 1];
+        const bool converted = target != atoms.MULTIPLE && pairProperty != XCB_ATOM_NONE &&
+                               convert(requestor, target, pairProperty);
+        if (!converted) {
+            pairs[i] = XCB_ATOM_NONE;
+            anyFailed = true;
+        }
+    }
+    if (anyFailed)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, atoms.ATOM_PAIR, 32, count, pairs.data());
+    return true;
+}
+
+std::vector<xcb_atom_t> SelectionOwner::targets() {
+    const Atoms& a = x_.atoms();
+    std::vector<xcb_atom_t> list{a.TARGETS, a.TIMESTAMP, a.MULTIPLE, a.SAVE_TARGETS,
+                                 a.UTF8_STRING, a.TEXT_PLAIN_UTF8, a.TEXT};
+    if (latin1()) {
+        list.push_back(XCB_ATOM_STRING);
+        list.push_back(a.TEXT_PLAIN);
+    }
+    return list;
+}
+
+std::shared_ptr<const std::string> SelectionOwner::latin1() {
+    if (!latin1_) {
+        std::optional<std::string> converted = Utf8ToLatin1(*text_);
+        latin1_ = converted ? std::make_shared<const std::string>(std::move(*converted)) : nullptr;
+    }
+    return *latin1_;
+}
+
+bool SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+    const Atoms& a = x_.atoms();
+    xcb_connection_t* c = x_.raw();
+    if (target == a.TARGETS) {
+        const std::vector<xcb_atom_t> list = targets();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(list.size()), list.data());
+    } else if (target == a.TIMESTAMP) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
+    } else if (target == a.SAVE_TARGETS) {
+        // Only a side effect for a clipboard manager; the reply carries nothing.
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, a.NULL_TYPE, 32, 0, nullptr);
+    } else if (target == a.UTF8_STRING || target == a.TEXT) {
+        send(requestor, property, a.UTF8_STRING, text_);
+    } else if (target == a.TEXT_PLAIN_UTF8) {
+        send(requestor, property, a.TEXT_PLAIN_UTF8, text_);
+    } else if (target == XCB_ATOM_STRING || target == a.TEXT_PLAIN) {
+        std::shared_ptr<const std::string> converted = latin1();
+        if (!converted) return false;
+        send(requestor, property, target, std::move(converted));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SelectionOwner::send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                          std::shared_ptr<const std::string> data) {
+    xcb_connection_t* c = x_.raw();
+    if (data->size() <= x_.maximumPropertyBytes()) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                            static_cast<uint32_t>(data->size()), data->data());
+        return;
+    }
+    // INCR: announce a lower bound of the size; the pieces follow each time
+    // the requestor deletes the property.
+    watchRequestor(requestor, true);
+    const uint32_t size = static_cast<uint32_t>(data->size());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, x_.atoms().INCR, 32, 1, &size);
+    transfers_[{requestor, property}] =
+        IncrTransfer{requestor, property, type, std::move(data), 0, Clock::now() + transferStallLimit};
+}
+
+void SelectionOwner::continueTransfer(const xcb_property_notify_event_t& notify) {
+    if (notify.state != XCB_PROPERTY_DELETE) return;
+    auto found = transfers_.find({notify.window, notify.atom});
+    if (found == transfers_.end()) return;
+    IncrTransfer& transfer = found->second;
+    const std::size_t piece = std::min(x_.maximumPropertyBytes(), transfer.data->size() - transfer.sent);
+    xcb_change_property(x_.raw(), XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type, 8,
+                        static_cast<uint32_t>(piece), transfer.data->data() + transfer.sent);
+    transfer.sent += piece;
+    transfer.deadline = Clock::now() + transferStallLimit;
+    // The zero-length piece that ends the transfer has just gone out.
+    if (piece == 0) {
+        const xcb_window_t requestor = transfer.requestor;
+        transfers_.erase(found);
+        unwatchIfIdle(requestor);
+    }
+}
+
+void SelectionOwner::dropTransfersTo(xcb_window_t requestor) {
+    std::erase_if(transfers_, [requestor](const auto& entry) { return entry.second.requestor == requestor; });
+}
+
+void SelectionOwner::unwatchIfIdle(xcb_window_t requestor) {
+    for (const auto& [key, transfer] : transfers_)
+        if (transfer.requestor == requestor) return;
+    watchRequestor(requestor, false);
+}
+
+void SelectionOwner::watchRequestor(xcb_window_t requestor, bool watch) {
+    const uint32_t mask[] = {watch ? uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : uint32_t{XCB_EVENT_MASK_NO_EVENT}};
+    xcb_change_window_attributes(x_.raw(), requestor, XCB_CW_EVENT_MASK, mask);
+}
+
+Clock::time_point SelectionOwner::nextDeadline() const {
+    Clock::time_point next = Clock::now() + std::chrono::hours(1);
+    for (const auto& [key, transfer] : transfers_) next = std::min(next, transfer.deadline);
+    return next;
+}
+
+void SelectionOwner::dropExpiredTransfers() {
+    const auto now = Clock::now();
+    std::vector<xcb_window_t> stalled;
+    for (const auto& [key, transfer] : transfers_)
+        if (transfer.deadline <= now) stalled.push_back(transfer.requestor);
+    std::erase_if(transfers_, [now](const auto& entry) { return entry.second.deadline <= now; });
+    for (xcb_window_t requestor : stalled) unwatchIfIdle(requestor);
+}

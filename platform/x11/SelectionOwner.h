@@ -1,0 +1,70 @@
+#pragma once
+// The owner of CLIPBOARD: takes the selection with a real server timestamp
+// and answers every request for it (ICCCM section 2) from the text it holds.
+// Used alike by the program and by the keeper that outlives it.
+//
+// Targets: TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS, UTF8_STRING,
+// text/plain;charset=utf-8 and TEXT with the exact bytes; STRING and
+// text/plain in ISO 8859-1 when the text converts without loss. Anything
+// else is refused. A text larger than one property goes by INCR, with one
+// state per requestor property and a time-out each.
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "IncrTransfer.h"
+#include "XConnection.h"
+
+class SelectionOwner {
+public:
+    SelectionOwner(XConnection& x, xcb_window_t window) : x_(x), window_(window) {}
+
+    // Takes CLIPBOARD for `text`; true once the server confirms we own it.
+    bool take(std::string text);
+
+    bool owns() const { return owning_; }
+    const std::string& text() const { return *text_; }
+    xcb_window_t window() const { return window_; }
+    xcb_timestamp_t ownershipTime() const { return time_; }
+
+    // Handles `event` if it belongs to the clipboard: a request, the loss of
+    // the selection, the progress of an INCR transfer, or an error caused by
+    // a reply. Returns false for events that are not ours.
+    bool handle(const xcb_generic_event_t& event);
+
+    // INCR transfers are still under way.
+    bool transferring() const { return !transfers_.empty(); }
+    // When the oldest stalled transfer gives up, or far ahead if none.
+    Clock::time_point nextDeadline() const;
+    void dropExpiredTransfers();
+
+private:
+    using TransferKey = std::pair<xcb_window_t, xcb_atom_t>;
+
+    void answer(const xcb_selection_request_event_t& request);
+    bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
+    bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    std::vector<xcb_atom_t> targets();
+    std::shared_ptr<const std::string> latin1();
+    void send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::shared_ptr<const std::string> data);
+    void continueTransfer(const xcb_property_notify_event_t& notify);
+    void dropTransfersTo(xcb_window_t requestor);
+    void unwatchIfIdle(xcb_window_t requestor);
+    void watchRequestor(xcb_window_t requestor, bool watch);
+    bool beforeOwnership(xcb_timestamp_t time) const;
+
+    XConnection& x_;
+    xcb_window_t window_;
+    bool owning_ = false;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
+    // Computed on first request; null inside when the text has no Latin-1 form.
+    std::optional<std::shared_ptr<const std::string>> latin1_;
+    std::map<TransferKey, IncrTransfer> transfers_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The X11 implementation of NativePlatform, on xcb: one connection, the
+// owner of CLIPBOARD, the plain window of the one-shot runs, the loading of
+// the interactive window for the others, and the hand-off of the text at
+// exit (to a clipboard manager, otherwise to dulmo-keeper).
+
+#include <memory>
+
+#include "platform/NativePlatform.h"
+#include "SelectionOwner.h"
+#include "XConnection.h"
+
+class X11Platform : public NativePlatform {
+public:
+    bool open(std::string& diagnosis) override;
+    bool setClipboardText(const std::string& text) override;
+    void runEventLoop(TApplication& app, TForm& mainForm) override;
+    bool keepClipboardAfterExit(std::string& diagnosis) override;
+
+private:
+    // Shows the plain window until its first paint; false when the form is
+    // still open afterwards and needs the interactive window.
+    bool runPlainWindow(TApplication& app, TForm& form);
+    void runInteractiveWindow(TApplication& app, TForm& form);
+    void handleArrivedEvents();
+
+    std::unique_ptr<XConnection> x_;
+    std::unique_ptr<SelectionOwner> owner_;
+};

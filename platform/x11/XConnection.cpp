@@ -1,0 +1,128 @@
+#include "XConnection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// A property larger than this goes by INCR. Servers accept requests of many
+// megabytes (BIG-REQUESTS), but one huge property makes every requestor take
+// the whole text in a single reply and holds it in the server meanwhile, so
+// transfers are cut into pieces of this size, as peer toolkits do.
+constexpr std::size_t propertyChunkLimit = 64 * 1024;
+
+// Room for the ChangeProperty request's own header.
+constexpr std::size_t changePropertyHeaderBytes = 24;
+
+constexpr auto serverAnswerLimit = std::chrono::seconds(5);
+
+std::string ConnectDiagnosis(const char* display) {
+    if (!display || !*display)
+        return "dulmo: cannot open the X display: DISPLAY is not set; check that an X server (or Xwayland) is "
+               "running and set DISPLAY to it";
+    std::string shown = std::string("\"") + display + "\"";
+    return "dulmo: cannot open the X display " + shown + " (DISPLAY=" + shown +
+           "): check that an X server (or Xwayland) is running and that DISPLAY is right";
+}
+
+const xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; it.rem; --number, xcb_screen_next(&it))
+        if (number == 0) return it.data;
+    return nullptr;
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
+}
+
+}  // namespace
+
+std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        diagnosis = ConnectDiagnosis(display);
+        return nullptr;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display, &screenNumber);
+    const xcb_screen_t* screen = xcb_connection_has_error(connection) ? nullptr : ScreenNumber(connection, screenNumber);
+    if (!screen) {
+        xcb_disconnect(connection);
+        diagnosis = ConnectDiagnosis(display);
+        return nullptr;
+    }
+    std::unique_ptr<XConnection> opened(new XConnection(connection, screen));
+    if (!opened->atoms_.intern(connection)) {
+        diagnosis = ConnectDiagnosis(display);
+        return nullptr;
+    }
+    return opened;
+}
+
+XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen)
+    : connection_(connection), screen_(screen) {
+    // In units of four bytes, BIG-REQUESTS included.
+    const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
+    maximumPropertyBytes_ = std::min(propertyChunkLimit, requestBytes - changePropertyHeaderBytes);
+}
+
+XConnection::~XConnection() { xcb_disconnect(connection_); }
+
+XEvent XConnection::pendingEvent() {
+    if (!deferred_.empty()) {
+        XEvent event = std::move(deferred_.front());
+        deferred_.pop_front();
+        return event;
+    }
+    return XEvent(xcb_poll_for_event(connection_));
+}
+
+XEvent XConnection::nextEvent(Clock::time_point deadline) {
+    for (;;) {
+        if (XEvent event = pendingEvent()) return event;
+        if (lost()) return nullptr;
+        xcb_flush(connection_);
+        pollfd watched{descriptor(), POLLIN, 0};
+        int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
+        if (ready < 0 && errno != EINTR) return nullptr;
+        // Readable, or hung up: xcb_poll_for_event reads it (or notes the
+        // error) on the next turn. A time-out ends the wait.
+        if (ready == 0 && Clock::now() >= deadline) return nullptr;
+    }
+}
+
+xcb_window_t XConnection::createHiddenWindow() {
+    xcb_window_t window = xcb_generate_id(connection_);
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+    return window;
+}
+
+bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, atoms_.DULMO_TIMESTAMP, XCB_ATOM_INTEGER, 32, 0,
+                        nullptr);
+    const auto deadline = Clock::now() + serverAnswerLimit;
+    std::deque<XEvent> others;
+    bool found = false;
+    while (XEvent event = nextEvent(deadline)) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+        if (EventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+            notify->atom == atoms_.DULMO_TIMESTAMP) {
+            time = notify->time;
+            found = true;
+            break;
+        }
+        others.push_back(std::move(event));
+    }
+    // What arrived meanwhile is handled afterwards, in order, before newer events.
+    while (!others.empty()) {
+        deferred_.push_front(std::move(others.back()));
+        others.pop_back();
+    }
+    return found;
+}

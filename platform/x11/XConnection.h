@@ -1,0 +1,72 @@
+#pragma once
+// One connection to the X server, shared by everything the process does on
+// X: the clipboard owner, the plain window and the hand-off at exit.
+//
+// Events are taken one at a time through nextEvent(). Code that waits for one
+// particular event (a timestamp, a manager's reply) sets the others aside
+// with defer(); they are delivered first afterwards, in their order.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "Atoms.h"
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+using XEvent = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
+using Clock = std::chrono::steady_clock;
+
+class XConnection {
+public:
+    // Connects to $DISPLAY. On failure returns null and fills `diagnosis`
+    // with one line naming the display tried and what to check.
+    static std::unique_ptr<XConnection> open(std::string& diagnosis);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    xcb_connection_t* raw() const { return connection_; }
+    const xcb_screen_t& screen() const { return *screen_; }
+    const Atoms& atoms() const { return atoms_; }
+    int descriptor() const { return xcb_get_file_descriptor(connection_); }
+    bool lost() const { return xcb_connection_has_error(connection_) != 0; }
+
+    // The largest property payload sent in one request.
+    std::size_t maximumPropertyBytes() const { return maximumPropertyBytes_; }
+
+    // The next event, waiting until `deadline` at most. Null on time-out or
+    // when the connection is gone (see lost()).
+    XEvent nextEvent(Clock::time_point deadline);
+    // The next event already received, without waiting; null if none.
+    XEvent pendingEvent();
+    void defer(XEvent event) { deferred_.push_back(std::move(event)); }
+
+    // A small window of our own, never mapped, that selects PropertyChange:
+    // the owner of selections and the target of timestamp requests.
+    xcb_window_t createHiddenWindow();
+
+    // The server's current time, from the PropertyNotify that a zero-length
+    // append to `window`'s property produces. Returns false when the server
+    // does not answer within a bounded wait.
+    bool fetchServerTime(xcb_window_t window, xcb_timestamp_t& time);
+
+    void flush() { xcb_flush(connection_); }
+
+private:
+    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen);
+
+    xcb_connection_t* connection_;
+    const xcb_screen_t* screen_;
+    Atoms atoms_;
+    std::size_t maximumPropertyBytes_ = 0;
+    std::deque<XEvent> deferred_;
+};
+
+// The type of an event, without the bit that marks a SendEvent.
+inline uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7F; }

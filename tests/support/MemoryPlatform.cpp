@@ -1,0 +1,29 @@
+#include "MemoryPlatform.h"
+
+#include "platform/Application.h"
+
+bool MemoryPlatform::setClipboardText(const std::string& text) {
+    if (clipboardFails) return false;
+    clipboard = text;
+    return true;
+}
+
+void MemoryPlatform::runEventLoop(TApplication& app, TForm& form) {
+    for (std::string& message : app.TakePendingErrors()) errorBoxes.push_back(std::move(message));
+    ++paints;
+    app.Dispatch([&] { form.Paint(); });
+    for (std::string& message : app.TakePendingErrors()) errorBoxes.push_back(std::move(message));
+    if (!form.Closed()) {
+        closedByUser = true;
+        form.Close();
+    }
+}
+
+bool MemoryPlatform::keepClipboardAfterExit(std::string& diagnosis) {
+    if (keepFails) diagnosis = "nothing took the clipboard";
+    return !keepFails;
+}
+
+// Programs built for the tests run on the memory platform unless a test
+// installs another.
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<MemoryPlatform>(); }

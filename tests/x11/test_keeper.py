@@ -1,0 +1,133 @@
+"""The text outlives the program: handed to a clipboard manager, or kept by dulmo-keeper."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from xsession import PROMPT, XTestCase
+
+
+class Keeper(XTestCase):
+    def test_keeper_serves_the_text_after_the_program_ended(self):
+        self.copy(b"kept text")
+        keepers = self.x.keepers()
+        self.assertEqual(len(keepers), 1)
+        self.assertEqual(self.clipboard(), b"kept text")
+        self.assertEqual(self.clipboard_by_xsel(), b"kept text")
+
+    def test_keeper_is_detached_and_holds_nothing_of_the_caller(self):
+        self.copy(b"detached")
+        [keeper] = self.x.keepers()
+        with open(f"/proc/{keeper}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        parent, session = int(fields[1]), int(fields[3])
+        self.assertNotEqual(parent, os.getpid())
+        self.assertNotEqual(session, os.getsid(0))
+        self.assertEqual(os.readlink(f"/proc/{keeper}/cwd"), "/")
+        descriptors = {int(fd): os.readlink(f"/proc/{keeper}/fd/{fd}") for fd in os.listdir(f"/proc/{keeper}/fd")}
+        self.assertEqual([descriptors[fd] for fd in (0, 1, 2)], ["/dev/null"] * 3)
+        # Beyond the standard streams, only its own X connection.
+        others = [target for fd, target in descriptors.items() if fd > 2]
+        self.assertEqual(len(others), 1, descriptors)
+        self.assertTrue(others[0].startswith("socket:"), descriptors)
+
+    def test_keeper_ends_once_another_client_takes_the_clipboard(self):
+        self.copy(b"first")
+        self.assertEqual(len(self.x.keepers()), 1)
+        self.offer(b"someone else's")
+        self.assertTrue(self.x.wait_for_no_keeper())
+        self.assertEqual(self.clipboard(), b"someone else's")
+
+    def test_a_new_run_replaces_the_previous_keeper(self):
+        self.copy(b"first")
+        self.copy(b"second")
+        self.assertEqual(self.clipboard(), b"second")
+        deadline = time.monotonic() + PROMPT
+        while len(self.x.keepers()) > 1 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(self.x.keepers()), 1)
+
+    def test_keeper_ends_when_the_x_server_goes_away(self):
+        self.copy(b"until the server dies")
+        self.assertEqual(len(self.x.keepers()), 1)
+        keepers_before = self.x.keepers()
+        self.x.kill()
+        deadline = time.monotonic() + PROMPT
+        while any(alive(pid) for pid in keepers_before) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertFalse(any(alive(pid) for pid in keepers_before))
+
+
+class Load(XTestCase):
+    READERS = 200
+
+    def test_parallel_readers_all_get_a_large_text_and_the_keeper_serves_on(self):
+        text = bytes(48 + (i * 7) % 75 for i in range(100_000))
+        self.copy(text)
+        readers = [subprocess.Popen(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                   for _ in range(self.READERS)]
+        received = [reader.communicate(timeout=60)[0] for reader in readers]
+        self.assertEqual(sum(data == text for data in received), self.READERS)
+        self.assertEqual(len(self.x.keepers()), 1)
+        self.assertEqual(self.clipboard(), text)
+
+
+class ClipboardManager(XTestCase):
+    """A real clipboard manager: xfsettingsd, from Xfce."""
+
+    def start_manager(self):
+        env = dict(self.x.env, NO_AT_BRIDGE="1", GTK_A11Y="none", XDG_CONFIG_HOME=self.home, HOME=self.home)
+        manager = subprocess.Popen(["dbus-run-session", "--", "xfsettingsd", "--disable-wm-check"], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.addCleanup(stop_group, manager)
+        deadline = time.monotonic() + PROMPT
+        while not self.manager_runs() and time.monotonic() < deadline:
+            self.assertIsNone(manager.poll(), "xfsettingsd ended")
+            time.sleep(0.1)
+        self.assertTrue(self.manager_runs())
+
+    def manager_runs(self):
+        from Xlib import display
+        connection = display.Display(self.x.display)
+        try:
+            return connection.get_selection_owner(connection.intern_atom("CLIPBOARD_MANAGER")) != 0
+        finally:
+            connection.close()
+
+    def setUp(self):
+        super().setUp()
+        import tempfile
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        self.home = home.name
+        self.start_manager()
+
+    def test_manager_takes_the_text_and_no_keeper_runs(self):
+        for text in (b"managed", bytes(65 + i % 26 for i in range(100_000))):
+            with self.subTest(len(text)):
+                self.copy(text)
+                self.assertEqual(self.x.keepers(), [])
+                self.assertEqual(self.clipboard(), text)
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def stop_group(process):
+    try:
+        os.killpg(process.pid, 9)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,138 @@
+"""The one-argument run: what reaches the clipboard, exactly, and how the run ends."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from xsession import BIN_DIR, DULMO, PROMPT, XTestCase
+
+# The largest single argument Linux passes (MAX_ARG_STRLEN less its zero byte);
+# larger than one property, so it goes by INCR.
+LARGEST_ARGUMENT = 131071
+
+
+class ExactText(XTestCase):
+    CASES = {
+        "white space inside": b"  two words\tand a tab  ",
+        "trailing backslash": b"C:\\path\\",
+        "quotes kept": b'say "hi"',
+        "not UTF-8": b"\xff\xfe\x80 latin \xe9 \xc3",
+        "Japanese": "日本語のテキスト".encode(),
+        "newlines": b"line one\nline two\n",
+        "option-like": b"--help",
+        "largest argument": bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT)),
+    }
+
+    def test_every_reader_gets_the_exact_bytes(self):
+        for name, text in self.CASES.items():
+            with self.subTest(name):
+                self.copy(text)
+                self.assertEqual(self.clipboard(), text)
+                self.assertEqual(self.clipboard("UTF8_STRING"), text)
+                self.assertEqual(self.clipboard("text/plain;charset=utf-8"), text)
+                self.assertEqual(self.clipboard("TEXT"), text)
+                self.assertEqual(self.clipboard_by_xsel(), text)
+
+    def test_an_empty_argument_does_not_count(self):
+        for arguments in ([b"x", b""], [b"", b"x"], [b"", b"x", b""]):
+            with self.subTest(arguments):
+                self.offer(b"before")
+                result = self.run_dulmo(*arguments)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(self.clipboard(), b"x")
+
+
+class ClipboardReplaced(XTestCase):
+    def test_a_picture_is_replaced_by_the_text(self):
+        self.offer(b"\x89PNG\r\n\x1a\n not really a picture", target="image/png")
+        self.assertIn("image/png", self.targets())
+        self.copy(b"text")
+        self.assertNotIn("image/png", self.targets())
+        self.assertEqual(self.clipboard(), b"text")
+        self.assertIsNone(self.clipboard("image/png"))
+
+    def test_no_argument_leaves_the_clipboard_as_it_was(self):
+        self.offer(b"what the user had")
+        result = self.run_dulmo()
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"what the user had")
+        self.assertEqual(self.x.keepers(), [])
+
+
+class Latin1Targets(XTestCase):
+    """STRING and text/plain carry ISO 8859-1, and only when nothing is lost."""
+
+    CASES = [
+        # text, what STRING and text/plain carry (None: refused)
+        ("café".encode(), b"caf\xe9"),
+        (b"plain ascii", b"plain ascii"),
+        ("ÿ at the top of Latin-1".encode(), b"\xff at the top of Latin-1"),
+        ("日本".encode(), None),
+        ("euro €".encode(), None),
+        (b"invalid \xe9 UTF-8", None),
+        (b"cut short \xc3", None),
+    ]
+
+    def test_string_targets_only_without_loss(self):
+        for text, latin1 in self.CASES:
+            with self.subTest(text):
+                self.copy(text)
+                self.assertEqual(self.clipboard("STRING"), latin1)
+                self.assertEqual(self.clipboard("text/plain"), latin1)
+                offered = {"STRING", "text/plain"} <= set(self.targets())
+                self.assertEqual(offered, latin1 is not None)
+                self.assertEqual(self.clipboard("UTF8_STRING"), text)
+
+
+class RunEnds(XTestCase):
+    def test_command_substitution_returns_at_once(self):
+        # The shell waits for every holder of the pipe: a keeper that kept it would hang here.
+        script = f'out=$("{DULMO}" substituted); printf %s "$out"'
+        result = subprocess.run(["sh", "-c", script], env=self.x.env, capture_output=True, timeout=PROMPT)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(self.clipboard(), b"substituted")
+
+    def test_without_the_list_window_a_list_run_fails_clearly(self):
+        # A copy of the program alone, whatever else the build folder holds.
+        with tempfile.TemporaryDirectory() as alone:
+            program = shutil.copy(DULMO, alone)
+            result = self.run_dulmo("one", "two", program=program)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"dulmo: the list window is not built yet\n")
+
+
+class NoDisplay(unittest.TestCase):
+    def test_one_line_naming_the_display_and_status_1(self):
+        unset = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        cases = [
+            (unset, b"DISPLAY is not set"),
+            (dict(unset, DISPLAY=""), b"DISPLAY is not set"),
+            (dict(unset, DISPLAY=":nonexistent"), b'":nonexistent" (DISPLAY=":nonexistent")'),
+            (dict(unset, DISPLAY=":999"), b'":999" (DISPLAY=":999")'),
+        ]
+        for env, named in cases:
+            with self.subTest(env.get("DISPLAY")):
+                result = subprocess.run([DULMO, "x"], env=env, capture_output=True, timeout=PROMPT)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertTrue(result.stderr.startswith(b"dulmo: cannot open the X display"), result.stderr)
+                self.assertIn(named, result.stderr)
+
+
+class NoToolkit(unittest.TestCase):
+    def test_program_and_keeper_link_no_qt_and_no_xlib(self):
+        for name in ("dulmo", "dulmo-keeper"):
+            with self.subTest(name):
+                libraries = subprocess.run(["ldd", os.path.join(BIN_DIR, name)], capture_output=True,
+                                           text=True, check=True).stdout
+                self.assertIn("libxcb.so", libraries)
+                self.assertNotIn("libQt", libraries)
+                self.assertNotIn("libX11.so", libraries)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,117 @@
+"""A private X server per test, and the clients that read what dulmo serves.
+
+Every test case gets its own Xvfb, found through -displayfd, so cases run
+side by side without sharing a clipboard. Reads go through xclip and xsel,
+real clients that dulmo's owner has to satisfy.
+"""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+DULMO = os.path.join(BIN_DIR, "dulmo")
+KEEPER_NAME = "dulmo-keeper"
+
+# A run that should end at once must end within this; nothing finer is asserted.
+PROMPT = 10
+
+
+class XServer:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not report its display")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+
+    def keepers(self):
+        """The live dulmo-keeper processes serving this display."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{pid}/comm") as comm:
+                    name = comm.read().strip()
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    variables = environ.read().split(b"\0")
+            except OSError:
+                continue
+            if name == KEEPER_NAME and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables:
+                found.append(int(pid))
+        return found
+
+    def wait_for_no_keeper(self, within=PROMPT):
+        deadline = time.monotonic() + within
+        while self.keepers() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return not self.keepers()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def stop(self):
+        for pid in self.keepers():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.kill()
+
+
+class XTestCase(unittest.TestCase):
+    """Starts a private X server for each test."""
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+
+    def run_dulmo(self, *arguments, env=None, program=DULMO):
+        return subprocess.run([program, *arguments], env=env or self.x.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=PROMPT)
+
+    def copy(self, text):
+        """One-argument run that must succeed."""
+        result = self.run_dulmo(text)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        return result
+
+    def xclip(self, *arguments, input=None):
+        return subprocess.run(["xclip", "-selection", "clipboard", *arguments], env=self.x.env, input=input,
+                              stdin=None if input is not None else subprocess.DEVNULL,
+                              capture_output=True, timeout=PROMPT)
+
+    def clipboard(self, target=None):
+        """What xclip reads from CLIPBOARD (None when the target is refused)."""
+        result = self.xclip("-o", *(["-t", target] if target else []))
+        return result.stdout if result.returncode == 0 else None
+
+    def clipboard_by_xsel(self):
+        return subprocess.run(["xsel", "--clipboard", "--output"], env=self.x.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=PROMPT).stdout
+
+    def targets(self):
+        return (self.clipboard("TARGETS") or b"").decode().split()
+
+    def offer(self, data, target="UTF8_STRING"):
+        """Puts `data` on the clipboard through xclip, which serves it from the background."""
+        with tempfile.NamedTemporaryFile() as source:
+            source.write(data)
+            source.flush()
+            # xclip's background process keeps its standard streams: give it none of ours.
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-i", source.name],
+                                    env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, timeout=PROMPT)
+        self.assertEqual(result.returncode, 0)

@@ -261,6 +261,12 @@ list_window_copies_the_double_clicked_entry() {
   check "the keyboard moves the selection" "2" "$(probe window | field list.selected)"
   check "and copies nothing" "alpha" "$(clipboard)"
 
+  local resized
+  resized=$(probe resize 700 500)
+  read -r cw ch <<<"$(field client <<<"$resized")"
+  check "a resized frame" "700 500" "$(field frame <<<"$resized" | cut -d' ' -f3-)"
+  check "the list follows the resize" "0 0 $cw $ch" "$(field list.rect <<<"$resized")"
+
   xdotool key alt+x
   check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
 }
@@ -299,7 +305,9 @@ held_clipboard_at_start_shows_the_error_box() {
   window=$(probe window) || fatal "no main window after the error box"
   check "the window stays open with an empty list" "0 normal" "$(field list.count <<<"$window") $(field state <<<"$window")"
   release_clipboard
-  xdotool mousemove $(probe listpoint | field point) key alt+x
+  click_at "$(probe listpoint | field point)" 1 2
+  check "a double-click on the empty list leaves the clipboard" "kept" "$(clipboard)"
+  xdotool key alt+x
   check "the run that copied nothing ends with 1" 1 "$(wait_for_exit)"
   check "the clipboard kept its text" "kept" "$(clipboard)"
 }

@@ -10,7 +10,9 @@
 //   itempoint I    screen coordinates of the centre of the list's entry I
 //   menupoint      screen coordinates of the centre of the menu bar's item
 //   listpoint      screen coordinates of the centre of the list
-//   popup          whether a shortcut menu is open, and where its first item is
+//   popup          where the open shortcut menu's first item is
+//   resize W H     resizes the main window's frame to W x H, as any program
+//                  may, and answers once it has taken the new size
 //
 // Every question waits, for a bounded time, for the window it is about.
 // Exits 1 when that window does not appear.
@@ -164,6 +166,14 @@ int popupPoint() {
     return 0;
 }
 
+int resize(int width, int height) {
+    HWND window = mainWindow();
+    // The window belongs to another thread: SetWindowPos returns once that
+    // thread has handled the move, WM_SIZE included.
+    if (!window || !SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER)) return 1;
+    return describeWindow();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -175,7 +185,8 @@ int main(int argc, char* argv[]) {
     else if (question == "menupoint") status = menuPoint();
     else if (question == "listpoint") status = listPoint();
     else if (question == "popup") status = popupPoint();
-    else std::fprintf(stderr, "usage: probe window|errorbox TITLE|itempoint I|menupoint|listpoint|popup\n");
+    else if (question == "resize" && argc > 3) status = resize(std::atoi(argv[2]), std::atoi(argv[3]));
+    else std::fprintf(stderr, "usage: probe window|errorbox TITLE|itempoint I|menupoint|listpoint|popup|resize W H\n");
     std::fflush(stdout);
     return status;
 }

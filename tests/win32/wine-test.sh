@@ -190,6 +190,7 @@ one_argument_reaches_the_clipboard() {
     '"C:\some where\dulmo.exe" /c|/c'
   )
   local row line expected status
+  replaces_a_picture
   for row in "${rows[@]}"; do
     line=${row%%|*}
     expected=${row#*|}
@@ -198,6 +199,24 @@ one_argument_reaches_the_clipboard() {
     check "[$line] exits with 0" 0 "$status"
     check "[$line] copies [$expected]" "$expected" "$(clipboard_when "$expected")"
   done
+}
+
+# A picture on the clipboard, from an X client through Wine's bridge: the
+# copy empties every format, so only the text is offered afterwards.
+replaces_a_picture() {
+  convert -size 4x4 xc:red png:"$work/picture.png"
+  xclip -selection clipboard -t image/png -i "$work/picture.png" 2>/dev/null
+  local i offered=no
+  for i in $(seq 50); do
+    timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx image/png && { offered=yes; break; }
+    sleep 0.1
+  done
+  check "a picture is on the clipboard first" yes "$offered"
+  launch 'dulmo.exe "after the picture"' || true
+  check "the text replaces a picture" "after the picture" "$(clipboard_when 'after the picture')"
+  local targets
+  targets=$(timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -c '^image/' || true)
+  check "no picture format is left" 0 "$targets"
 }
 
 # Runs that copy nothing: the text an X client put there stays.
@@ -302,6 +321,7 @@ held_clipboard_at_start_shows_the_error_box() {
   box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
   check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
   check "its one button" "OK" "$(field buttons <<<"$box")"
+  check "it comes before the window appears" "hidden" "$(field main <<<"$box")"
   window=$(probe window) || fatal "no main window after the error box"
   check "the window stays open with an empty list" "0 normal" "$(field list.count <<<"$window") $(field state <<<"$window")"
   release_clipboard
@@ -324,6 +344,7 @@ held_clipboard_at_double_click_keeps_the_window() {
   local box
   box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
   check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
+  check "it comes over the open window" "visible" "$(field main <<<"$box")"
   check "the window stays with its entries" "2" "$(probe window | field list.count)"
   release_clipboard
   click_at "$(probe itempoint 0 | field point)" 1 2

@@ -5,8 +5,9 @@
 //
 //   window         the main window: caption, frame and client size, position,
 //                  desktop, the list with its style, place and entries
-//   errorbox TITLE the message box titled TITLE: its text and buttons; then
-//                  presses its OK button
+//   errorbox TITLE the message box titled TITLE: its text and buttons, and
+//                  whether the main window is visible meanwhile; then presses
+//                  its OK button
 //   itempoint I    screen coordinates of the centre of the list's entry I
 //   menupoint      screen coordinates of the centre of the menu bar's item
 //   listpoint      screen coordinates of the centre of the list
@@ -117,6 +118,7 @@ int describeErrorBox(const char* title) {
     print("text", utf8(windowText(GetDlgItem(box, 0xFFFF))));
     std::printf("buttons=%s%s%s\n", GetDlgItem(box, IDOK) ? "OK" : "", GetDlgItem(box, IDCANCEL) ? " Cancel" : "",
                 GetDlgItem(box, IDYES) ? " Yes" : "");
+    print("main", findVisible(mainWindowClass, nullptr) ? "visible" : "hidden");
     std::fflush(stdout);
     SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     return 0;

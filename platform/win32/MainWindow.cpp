@@ -190,8 +190,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         command(wParam, lParam);
         return 0;
     case WM_CONTEXTMENU:
-        openShortcutMenu(reinterpret_cast<HWND>(wParam), lParam);
-        return 0;
+        // Elsewhere (the caption, the frame) the system's own menu opens.
+        if (openShortcutMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
+        return DefWindowProcW(handle_, message, wParam, lParam);
     case WM_CLOSE:
         // The close box closes the form as the menu commands do.
         form_.Close();
@@ -237,9 +238,9 @@ void MainWindow::listNotification(NativeList& list, WORD notification) {
     run([model] { model->DblClick(); });
 }
 
-void MainWindow::openShortcutMenu(HWND control, LPARAM screenPoint) {
+bool MainWindow::openShortcutMenu(HWND control, LPARAM screenPoint) {
     NativeList* list = findList(control);
-    if (!list || !list->shortcutMenu) return;
+    if (!list || !list->shortcutMenu) return false;
     POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
     if (at.x == -1 && at.y == -1) {
         // From the keyboard (Shift+F10, the menu key): at the list's corner.
@@ -248,6 +249,7 @@ void MainWindow::openShortcutMenu(HWND control, LPARAM screenPoint) {
     }
     // The chosen command arrives as WM_COMMAND.
     TrackPopupMenu(list->shortcutMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, handle_, nullptr);
+    return true;
 }
 
 MainWindow::NativeList* MainWindow::findList(HWND control) {

@@ -49,7 +49,8 @@ private:
     void paint();
     void command(WPARAM wParam, LPARAM lParam);
     void listNotification(NativeList& list, WORD notification);
-    void openShortcutMenu(HWND control, LPARAM screenPoint);
+    // False when `control` has no shortcut menu.
+    bool openShortcutMenu(HWND control, LPARAM screenPoint);
     NativeList* findList(HWND control);
 
     // Runs a model handler; then shows what it raised and, when it closed the

@@ -234,18 +234,26 @@ no_argument_leaves_the_clipboard() {
 
 # Under a Japanese locale Wine's ANSI code page is 932: the command line is
 # Shift-JIS, and CF_TEXT in that code page reaches X as the same characters.
-# 表 and ソ end in the byte 0x5C, the backslash of ASCII.
+# 表 and ソ end in the byte 0x5C, the backslash of ASCII; the ideographic
+# space is two bytes above the ASCII space, so it does not split.
 japanese_text_in_code_page_932() {
   export LC_ALL=ja_JP.UTF-8
   locale -a | grep -qi '^ja_JP.utf8$' || fatal "the locale ja_JP.UTF-8 is not generated"
   start_session
-  local text line status
-  for text in '日本語' 'クリップボード 表ソ' '全角　空白'; do
-    line="dulmo.exe \"$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)\""
+  local rows=(
+    'dulmo.exe 日本語|日本語'
+    'dulmo.exe "クリップボード 表ソ"|クリップボード 表ソ'
+    'dulmo.exe 全角　空白|全角　空白'
+    'dulmo.exe "表\"|表\'
+  )
+  local row line expected status
+  for row in "${rows[@]}"; do
+    line=${row%%|*}
+    expected=${row#*|}
     status=0
-    launch "$line" || status=$?
-    check "[$text] exits with 0" 0 "$status"
-    check "[$text] arrives whole" "$text" "$(clipboard_when "$text")"
+    launch "$(printf '%s' "$line" | iconv -f UTF-8 -t CP932)" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] arrives whole" "$expected" "$(clipboard_when "$expected")"
   done
 }
 
@@ -261,7 +269,7 @@ list_window_copies_the_double_clicked_entry() {
   window=$(probe window) || fatal "no main window appeared"
   echo "$window"
   check "caption" "Dulmo" "$(field caption <<<"$window")"
-  local desktop frame
+  local frame dw dh cw ch
   read -r _ _ dw dh <<<"$(field desktop <<<"$window")"
   frame=$(field frame <<<"$window")
   check "frame: 529 x 411, centred on the desktop" "$(((dw - 529) / 2)) $(((dh - 411) / 2)) 529 411" "$frame"

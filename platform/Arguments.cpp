@@ -1,5 +1,11 @@
 #include "Arguments.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "CommandLine.h"
+#endif
+
 namespace {
 std::string programPath;
 std::vector<std::string> programArguments;
@@ -12,11 +18,25 @@ void SetProgramArguments(std::string path, const std::vector<std::string>& argum
         if (!argument.empty()) programArguments.push_back(argument);
 }
 
+#ifdef _WIN32
+// Windows hands a process one command line; the C runtime's argv splits it by
+// other rules (backslash escapes), so the line is split here by the
+// platform's own rule. The program's path is the module's file name, as the
+// program name on the line may be anything its starter wrote.
+void SetProgramArguments(int, char* const[]) {
+    std::vector<std::string> arguments = SplitCommandLine(GetCommandLineA());
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    char path[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    SetProgramArguments(path, arguments);
+}
+#else
 void SetProgramArguments(int argc, char* const argv[]) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     SetProgramArguments(argc > 0 ? argv[0] : "", arguments);
 }
+#endif
 
 int ParamCount() { return static_cast<int>(programArguments.size()); }
 

@@ -20,8 +20,13 @@ inline constexpr bool IsSystemColor(TColor color) { return (static_cast<std::uin
 inline constexpr int SystemColorIndex(TColor color) { return static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF); }
 
 // Character sets of a font, as numbered by the system that first used them.
+// Windows' own headers define both as macros of the same values.
+#ifndef DEFAULT_CHARSET
 inline constexpr int DEFAULT_CHARSET = 1;
+#endif
+#ifndef SHIFTJIS_CHARSET
 inline constexpr int SHIFTJIS_CHARSET = 128;
+#endif
 
 struct TFont {
     int Charset = DEFAULT_CHARSET;

@@ -11,6 +11,10 @@ RUN_PACKAGES=(xvfb xauth xclip openbox wmctrl xdotool imagemagick fonts-ipafont-
 TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib
                desktop-file-utils man-db groff-base lintian dpkg-dev)
+# The Windows build, cross-compiled and run under Wine; a Japanese locale
+# gives Wine the code page 932.
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales)
+TEST_LOCALES=(ja_JP.UTF-8)
 
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }
 
@@ -29,6 +33,16 @@ ensure_packages() {
   echo "Installing: ${missing[*]}" >&2
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Generates those of the given UTF-8 locales that are missing.
+ensure_locales() {
+  local name
+  for name in "$@"; do
+    locale -a 2>/dev/null | grep -qix "${name%.UTF-8}.utf8" && continue
+    echo "Generating the locale $name" >&2
+    as_root localedef -i "${name%.UTF-8}" -f UTF-8 "$name"
+  done
 }
 
 # Configures and builds into build/ (incrementally after the first time).

@@ -1,0 +1,10 @@
+#pragma once
+// The application's standard error box: a message box with the error icon
+// and an OK button, titled with the application title.
+
+#include <windows.h>
+
+class TApplication;
+
+// Shows each message queued by app.Dispatch(), oldest first, one box each.
+void ShowPendingErrors(TApplication& app, HWND owner);

@@ -1,0 +1,59 @@
+// The Win32 backend of the platform layer.
+
+#include <windows.h>
+
+#include <string>
+
+#include "ClipboardText.h"
+#include "ErrorBox.h"
+#include "MainWindow.h"
+#include "platform/Application.h"
+#include "platform/NativePlatform.h"
+
+namespace {
+
+class Win32Platform : public NativePlatform {
+public:
+    ~Win32Platform() override {
+        if (clipboardOwner_) DestroyWindow(clipboardOwner_);
+    }
+
+    // The clipboard needs an owner window (SetClipboardData fails for a
+    // clipboard opened without one), and FormCreate may copy before the main
+    // window exists: a message-only window serves as the owner for the run.
+    bool open(std::string& diagnosis) override {
+        clipboardOwner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+        if (clipboardOwner_) return true;
+        diagnosis = "dulmo: cannot create a window (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+
+    bool setClipboardText(const std::string& text) override { return PutClipboardText(clipboardOwner_, text); }
+
+    void runEventLoop(TApplication& app, TForm& mainForm) override {
+        MainWindow window(app, mainForm);
+        bool created = window.create();
+        // What creation raised (FormCreate, the filling of the lists) is
+        // shown before the window appears.
+        ShowPendingErrors(app, nullptr);
+        if (!created || mainForm.Closed()) return;
+        window.show();
+        MSG message;
+        while (window.exists() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    // Windows keeps the clipboard's data itself once it is set; nothing has
+    // to outlive the process.
+    bool keepClipboardAfterExit(std::string&) override { return true; }
+
+private:
+    HWND clipboardOwner_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<Win32Platform>(); }

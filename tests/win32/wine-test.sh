@@ -1,0 +1,393 @@
+#!/usr/bin/env bash
+# dulmo.exe under Wine, driven and read by real clients: xclip reads what
+# reaches the X clipboard through Wine's clipboard bridge, xdotool clicks and
+# types on the Wine window, and the helpers in helpers/ look at the windows
+# from the Windows side.
+#
+#   wine-test.sh make_template   Wine's first boot, into DULMO_WINE_TEMPLATE
+#   wine-test.sh CASE            one case, in its own prefix, wineserver, Xvfb
+#
+# Environment: DULMO_EXE, DULMO_HELPERS, DULMO_WINE_TEMPLATE, DULMO_WINESERVER.
+set -euo pipefail
+
+export WINEDEBUG=-all
+# No Wine dialogs about missing Gecko or Mono: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+failures=0
+
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1: expected [$2], got [$3]" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+fatal() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+make_template() {
+  rm -rf "$DULMO_WINE_TEMPLATE"
+  # The first boot needs no display; each test brings its own.
+  WINEPREFIX="$DULMO_WINE_TEMPLATE" DISPLAY= wine wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX="$DULMO_WINE_TEMPLATE" "$DULMO_WINESERVER" --wait
+  [ -f "$DULMO_WINE_TEMPLATE/system.reg" ] || fatal "wineboot made no prefix in $DULMO_WINE_TEMPLATE"
+  echo "ok: Wine prefix ready"
+}
+
+# --- one session: prefix, X server, wineserver --------------------------------
+
+work=""
+xvfb=""
+
+end_session() {
+  if [ -n "$work" ]; then
+    WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+  fi
+  return 0
+}
+
+# The template's programs and DLLs are shared through hard links (Wine never
+# writes them); the files Wine does write, the registry among them, are copied.
+copy_prefix() {
+  cp -al "$DULMO_WINE_TEMPLATE" "$1"
+  local file
+  for file in "$DULMO_WINE_TEMPLATE"/* "$DULMO_WINE_TEMPLATE"/.update-timestamp; do
+    [ -f "$file" ] && cp --remove-destination -p "$file" "$1/$(basename "$file")"
+  done
+}
+
+start_session() {
+  [ -f "$DULMO_WINE_TEMPLATE/system.reg" ] || fatal "no Wine prefix in $DULMO_WINE_TEMPLATE (run the wine_prefix test first)"
+  work=$(mktemp -d)
+  trap end_session EXIT
+  copy_prefix "$work/prefix"
+  export WINEPREFIX="$work/prefix"
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" >/dev/null 2>&1 &
+  xvfb=$!
+  local number
+  read -r -t 20 number <"$work/displayfd" || fatal "Xvfb did not start"
+  export DISPLAY=":$number"
+  # A persistent wineserver: Wine's desktop process, which serves the X
+  # clipboard on behalf of Windows programs, must outlive each dulmo run.
+  "$DULMO_WINESERVER" --persistent
+  cd "$work"
+}
+
+with_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  local i
+  for i in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fatal "openbox did not start"
+}
+
+# --- driving dulmo -------------------------------------------------------------
+
+# Starts dulmo.exe with exactly the command line given (bytes, not quoted
+# again), through CreateProcessA in the launcher; an optional show command.
+launch() {  # launch COMMAND-LINE [SHOW-COMMAND]
+  printf '%s' "$1" >"$work/command-line"
+  timeout 60 wine "$DULMO_HELPERS/launch.exe" "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+}
+
+# Starts it in the background; $dulmo is the process and $work/status gets
+# its exit status.
+launch_in_background() {
+  rm -f "$work/status"
+  (
+    status=0
+    launch "$@" || status=$?
+    echo "$status" >"$work/status"
+  ) &
+  dulmo=$!
+}
+
+# The exit status of the run started in the background, once it has ended;
+# "running" when it has not ended within the bound.
+wait_for_exit() {
+  local i
+  for i in $(seq 200); do
+    [ -s "$work/status" ] && { cat "$work/status"; return; }
+    sleep 0.1
+  done
+  echo running
+}
+
+probe() { timeout 30 wine "$DULMO_HELPERS/probe.exe" "$@" | tr -d '\r'; }
+field() { sed -n "s/^$1=//p"; }  # field KEY < probe output
+
+clipboard() { timeout 10 xclip -selection clipboard -o 2>/dev/null || echo "<nothing>"; }
+
+# The clipboard once it equals EXPECTED, or what it holds after the bound.
+clipboard_when() {
+  local i text
+  for i in $(seq 50); do
+    text=$(clipboard)
+    [ "$text" == "$1" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$text"
+}
+
+# An X client owns the clipboard with a known text; Wine's bridge takes it
+# into the Windows clipboard as any X client's text.
+put_sentinel() {
+  printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null
+  [ "$(clipboard_when "$1")" == "$1" ] || fatal "xclip could not take the clipboard"
+}
+
+click_at() {  # click_at "X Y" BUTTON COUNT
+  # shellcheck disable=SC2086
+  xdotool mousemove $1 sleep 0.2 click --repeat "$3" --delay 80 "$2"
+}
+
+# Another Windows program opens the clipboard and keeps it open; $holder is
+# its process, which release_clipboard ends.
+hold_clipboard() {
+  wine "$DULMO_HELPERS/holdclip.exe" 60 >"$work/holder" 2>&1 &
+  holder=$!
+  local i
+  for i in $(seq 200); do
+    grep -q held "$work/holder" && return 0
+    sleep 0.1
+  done
+  fatal "the helper could not hold the clipboard: $(cat "$work/holder")"
+}
+
+release_clipboard() {
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+}
+
+# --- the cases -----------------------------------------------------------------
+
+# Raw command lines and the text each must put on the clipboard. The program
+# name on the line is whatever its starter writes.
+one_argument_reaches_the_clipboard() {
+  start_session
+  local rows=(
+    'dulmo.exe hello|hello'
+    'dulmo.exe "two words"|two words'
+    'dulmo.exe    "  padded  "   |  padded  '
+    'dulmo.exe "C:\Program Files\"|C:\Program Files\'
+    'dulmo.exe C:\a\b\\|C:\a\b\\'
+    'dulmo.exe a"b c"d|ab cd'
+    'dulmo.exe "unclosed run|unclosed run'
+    'dulmo.exe first ""|first'
+    'dulmo.exe "" second|second'
+    'dulmo.exe """"third|third'
+    'dulmo.exe --help|--help'
+    '"C:\some where\dulmo.exe" /c|/c'
+  )
+  local row line expected status
+  replaces_a_picture
+  for row in "${rows[@]}"; do
+    line=${row%%|*}
+    expected=${row#*|}
+    status=0
+    launch "$line" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] copies [$expected]" "$expected" "$(clipboard_when "$expected")"
+  done
+}
+
+# A picture on the clipboard, from an X client through Wine's bridge: the
+# copy empties every format, so only the text is offered afterwards.
+replaces_a_picture() {
+  convert -size 4x4 xc:red png:"$work/picture.png"
+  xclip -selection clipboard -t image/png -i "$work/picture.png" 2>/dev/null
+  local i offered=no
+  for i in $(seq 50); do
+    timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx image/png && { offered=yes; break; }
+    sleep 0.1
+  done
+  check "a picture is on the clipboard first" yes "$offered"
+  launch 'dulmo.exe "after the picture"' || true
+  check "the text replaces a picture" "after the picture" "$(clipboard_when 'after the picture')"
+  local targets
+  targets=$(timeout 10 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -c '^image/' || true)
+  check "no picture format is left" 0 "$targets"
+}
+
+# Runs that copy nothing: the text an X client put there stays.
+no_argument_leaves_the_clipboard() {
+  start_session
+  local line status
+  for line in 'dulmo.exe' 'dulmo.exe ""' 'dulmo.exe   ""  "" '; do
+    put_sentinel "before [$line]"
+    status=0
+    launch "$line" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] leaves the clipboard" "before [$line]" "$(clipboard)"
+  done
+}
+
+# Under a Japanese locale Wine's ANSI code page is 932: the command line is
+# Shift-JIS, and CF_TEXT in that code page reaches X as the same characters.
+# 表 and ソ end in the byte 0x5C, the backslash of ASCII; the ideographic
+# space is two bytes above the ASCII space, so it does not split.
+japanese_text_in_code_page_932() {
+  export LC_ALL=ja_JP.UTF-8
+  locale -a | grep -qi '^ja_JP.utf8$' || fatal "the locale ja_JP.UTF-8 is not generated"
+  start_session
+  local rows=(
+    'dulmo.exe 日本語|日本語'
+    'dulmo.exe "クリップボード 表ソ"|クリップボード 表ソ'
+    'dulmo.exe 全角　空白|全角　空白'
+    'dulmo.exe "表\"|表\'
+  )
+  local row line expected status
+  for row in "${rows[@]}"; do
+    line=${row%%|*}
+    expected=${row#*|}
+    status=0
+    launch "$(printf '%s' "$line" | iconv -f UTF-8 -t CP932)" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] arrives whole" "$expected" "$(clipboard_when "$expected")"
+  done
+}
+
+list_window_copies_the_double_clicked_entry() {
+  export LC_ALL=ja_JP.UTF-8
+  start_session
+  put_sentinel "untouched"
+  local entries=('alpha' '日本語 テキスト' 'alpha')
+  local line='dulmo.exe' entry
+  for entry in "${entries[@]}"; do line+=" \"$(printf '%s' "$entry" | iconv -f UTF-8 -t CP932)\""; done
+  launch_in_background "$line"
+  local window
+  window=$(probe window) || fatal "no main window appeared"
+  echo "$window"
+  check "caption" "Dulmo" "$(field caption <<<"$window")"
+  local frame dw dh cw ch
+  read -r _ _ dw dh <<<"$(field desktop <<<"$window")"
+  frame=$(field frame <<<"$window")
+  check "frame: 529 x 411, centred on the desktop" "$(((dw - 529) / 2)) $(((dh - 411) / 2)) 529 411" "$frame"
+  read -r cw ch <<<"$(field client <<<"$window")"
+  check "the list fills the client area" "0 0 $cw $ch" "$(field list.rect <<<"$window")"
+  check "single selection, unsorted, notifying" "notify single" "$(field list.style <<<"$window")"
+  check "entries" "3|alpha|日本語 テキスト|alpha" \
+    "$(field list.count <<<"$window")|$(field list.0 <<<"$window")|$(field list.1 <<<"$window")|$(field list.2 <<<"$window")"
+  check "the clipboard is untouched at start" "untouched" "$(clipboard)"
+
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  check "a double-click copies its entry" "日本語 テキスト" "$(clipboard_when '日本語 テキスト')"
+  click_at "$(probe itempoint 0 | field point)" 1 2
+  check "a second double-click replaces it" "alpha" "$(clipboard_when alpha)"
+  xdotool key Down Down
+  check "the keyboard moves the selection" "2" "$(probe window | field list.selected)"
+  check "and copies nothing" "alpha" "$(clipboard)"
+
+  local resized
+  resized=$(probe resize 700 500)
+  read -r cw ch <<<"$(field client <<<"$resized")"
+  check "a resized frame" "700 500" "$(field frame <<<"$resized" | cut -d' ' -f3-)"
+  check "the list follows the resize" "0 0 $cw $ch" "$(field list.rect <<<"$resized")"
+
+  xdotool key alt+x
+  check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
+}
+
+# Each way to close the list window, under a window manager for the close box.
+close_commands_end_the_program() {
+  start_session
+  with_window_manager
+  local how
+  for how in menu_bar shortcut_menu close_box; do
+    launch_in_background 'dulmo.exe one two'
+    probe window >/dev/null || fatal "no main window appeared"
+    case $how in
+      menu_bar) click_at "$(probe menupoint | field point)" 1 1 ;;
+      shortcut_menu)
+        click_at "$(probe listpoint | field point)" 3 1
+        click_at "$(probe popup | field point)" 1 1
+        ;;
+      close_box) wmctrl -c Dulmo ;;
+    esac
+    check "the $how ends the program with 0" 0 "$(wait_for_exit)"
+  done
+}
+
+# Another program keeps the clipboard open during a one-argument run: the
+# error box, then the window stays open with an empty list.
+held_clipboard_at_start_shows_the_error_box() {
+  start_session
+  put_sentinel "kept"
+  hold_clipboard
+  launch_in_background 'dulmo.exe lost'
+  local box window
+  box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
+  check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
+  check "its one button" "OK" "$(field buttons <<<"$box")"
+  check "it comes before the window appears" "hidden" "$(field main <<<"$box")"
+  window=$(probe window) || fatal "no main window after the error box"
+  check "the window stays open with an empty list" "0 normal" "$(field list.count <<<"$window") $(field state <<<"$window")"
+  release_clipboard
+  click_at "$(probe listpoint | field point)" 1 2
+  check "a double-click on the empty list leaves the clipboard" "kept" "$(clipboard)"
+  xdotool key alt+x
+  check "the run that copied nothing ends with 1" 1 "$(wait_for_exit)"
+  check "the clipboard kept its text" "kept" "$(clipboard)"
+}
+
+# In the list window, a copy while another program holds the clipboard shows
+# the error box after the double-click, and the window goes on.
+held_clipboard_at_double_click_keeps_the_window() {
+  start_session
+  put_sentinel "kept"
+  launch_in_background 'dulmo.exe one two'
+  probe window >/dev/null || fatal "no main window appeared"
+  hold_clipboard
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  local box
+  box=$(probe errorbox Dulmo) || fatal "no error box titled Dulmo appeared"
+  check "the error box's text" "クリップボードを開くことができません" "$(field text <<<"$box")"
+  check "it comes over the open window" "visible" "$(field main <<<"$box")"
+  check "the window stays with its entries" "2" "$(probe window | field list.count)"
+  release_clipboard
+  click_at "$(probe itempoint 0 | field point)" 1 2
+  check "once the clipboard is free a double-click copies" "one" "$(clipboard_when one)"
+  xdotool key alt+x
+  check "the program ends with 0" 0 "$(wait_for_exit)"
+}
+
+# The show command its starter put in STARTUPINFO, as SW_ numbers: maximized
+# and minimized are honoured, the others show the window normally. Each
+# one-argument run still ends (a minimized window gets no paint of its own),
+# and a list run's window is in the state asked for.
+show_command_from_the_starter() {
+  start_session
+  local rows=('3|maximized' '2|minimized' '7|minimized' '0|normal' '5|normal')
+  local row show state status
+  for row in "${rows[@]}"; do
+    show=${row%%|*}
+    state=${row#*|}
+    status=0
+    launch "dulmo.exe shown-$show" "$show" || status=$?
+    check "SW $show: the one-argument run ends with 0" 0 "$status"
+    check "SW $show: and copies" "shown-$show" "$(clipboard_when "shown-$show")"
+    launch_in_background 'dulmo.exe one two' "$show"
+    check "SW $show: the list window is $state" "$state" "$(probe window | field state)"
+    WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill
+    wait "$dulmo" 2>/dev/null || true
+    "$DULMO_WINESERVER" --persistent
+  done
+}
+
+case=${1:?usage: wine-test.sh make_template|CASE}
+declare -F "$case" >/dev/null || fatal "no such case: $case"
+"$case"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures checks failed in $case" >&2
+  exit 1
+fi

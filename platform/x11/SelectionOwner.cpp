@@ -16,7 +16,10 @@ constexpr uint32_t multiplePairLimit = 256;
 
 bool SelectionOwner::take(std::string text) {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
-    if (!x_.fetchServerTime(window_, time)) return false;
+    return x_.fetchServerTime(window_, time) && take(std::move(text), time);
+}
+
+bool SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     xcb_connection_t* c = x_.raw();
     const xcb_atom_t clipboard = x_.atoms().CLIPBOARD;
     xcb_set_selection_owner(c, window_, clipboard, time);

@@ -5,7 +5,7 @@
 #include "ClipboardHost.h"
 #include "ClipboardManagerHandoff.h"
 #include "InteractiveModule.h"
-#include "KeeperLauncher.h"
+#include "KeeperProcess.h"
 #include "PlainWindow.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -29,6 +29,9 @@ bool X11Platform::setClipboardText(const std::string& text) {
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
+    // The keeper gets ready while the window shows, off the exit's path.
+    std::string ignored;
+    if (oneShot && owner_->owns()) keeper_.start(owner_->text(), ignored);
     if (oneShot && runPlainWindow(app, form)) return;
     runInteractiveWindow(app, form);
 }
@@ -86,10 +89,12 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     // A SelectionClear that has arrived means another client owns it now.
     x_->flush();
     handleArrivedEvents();
-    if (!owner_->owns()) return true;
-    if (HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
-    if (!owner_->owns()) return true;
-    return StartKeeper(owner_->text(), diagnosis);
+    if (!owner_->owns() || HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved || !owner_->owns()) {
+        keeper_.standDown();
+        return true;
+    }
+    if (!keeper_.started() && !keeper_.start(owner_->text(), diagnosis)) return false;
+    return keeper_.takeOver(diagnosis);
 }
 
 std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }

@@ -59,7 +59,7 @@ public:
     void flush() { xcb_flush(connection_); }
 
 private:
-    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen);
+    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms);
 
     xcb_connection_t* connection_;
     const xcb_screen_t* screen_;

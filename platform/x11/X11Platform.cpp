@@ -46,17 +46,12 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     while (!painted && !form.Closed() && !x_->lost()) {
         XEvent event = x_->nextEvent(std::min(paintAtLatest, owner_->nextDeadline()));
         owner_->dropExpiredTransfers();
-        if (!event && Clock::now() >= paintAtLatest) {
+        if (event ? window.isPaintRequest(*event) : Clock::now() >= paintAtLatest) {
             app.Dispatch([&] { form.Paint(); });
             painted = true;
-        }
-        if (!event) continue;
-        if (window.isPaintRequest(*event)) {
-            app.Dispatch([&] { form.Paint(); });
-            painted = true;
-        } else if (window.isCloseRequest(*event)) {
+        } else if (event && window.isCloseRequest(*event)) {
             form.Close();
-        } else {
+        } else if (event) {
             owner_->handle(*event);
         }
     }
@@ -94,7 +89,12 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
         return true;
     }
     if (!keeper_.started() && !keeper_.start(owner_->text(), diagnosis)) return false;
-    return keeper_.takeOver(diagnosis);
+    if (keeper_.takeOver(diagnosis)) return true;
+    // The keeper refuses to take over from a client that took the clipboard
+    // after it got ready; then that client's content stands, as it should.
+    x_->sync();
+    handleArrivedEvents();
+    return !owner_->owns();
 }
 
 std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }

@@ -129,3 +129,7 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
     }
     return found;
 }
+
+void XConnection::sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}

@@ -33,6 +33,9 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     std::string ignored;
     if (oneShot && owner_->owns()) keeper_.start(owner_->text(), ignored);
     if (oneShot && runPlainWindow(app, form)) return;
+    // The text may change while the window stays open: a keeper is started
+    // afresh at the end, with the text of then.
+    keeper_.standDown();
     runInteractiveWindow(app, form);
 }
 

@@ -1,16 +1,15 @@
 // dulmo-keeper: keeps the clipboard's text alive after dulmo has ended.
 //
-// dulmo starts it with the text on standard input and a reply channel on
-// standard output (the two ends of one socket). It reads the text, takes
-// CLIPBOARD with its own timestamp, answers one status byte, and from then on
-// holds nothing but /dev/null and its X connection. It serves the text until
-// another client takes CLIPBOARD or the X connection ends.
+// dulmo starts it with a socket as standard input and output (see
+// KeeperProtocol.h). It reads the text, connects to the display and fetches
+// a server time, then waits for the command to take CLIPBOARD. Once it has
+// answered, it holds nothing but /dev/null and its X connection, and serves
+// the text until another client takes CLIPBOARD or the X connection ends.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include "ClipboardManagerHandoff.h"
 #include "KeeperProtocol.h"
@@ -19,16 +18,24 @@
 
 namespace {
 
-bool ReadAll(int descriptor, std::string& text) {
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) return false;
-        text.append(buffer, static_cast<std::size_t>(n));
+bool ReadExactly(int descriptor, char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(descriptor, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
+    return true;
 }
 
+bool ReadText(std::string& text) {
+    KeeperTextSize size = 0;
+    if (!ReadExactly(0, reinterpret_cast<char*>(&size), sizeof size) || size > KeeperTextLimit) return false;
+    text.resize(size);
+    return ReadExactly(0, text.data(), text.size());
+}
+
+// Ends the conversation with dulmo; from here on the streams are /dev/null.
 void Answer(char status) {
     (void)!::write(1, &status, 1);
     const int devNull = ::open("/dev/null", O_RDWR);
@@ -54,15 +61,20 @@ int main() {
     // dulmo may have gone before the status byte: no reason to die for it.
     std::signal(SIGPIPE, SIG_IGN);
     std::string text;
+    if (!ReadText(text)) return 1;
+    // Ready before dulmo asks: a connection, a window and a fresh server time.
     std::string diagnosis;
-    std::unique_ptr<XConnection> x;
+    std::unique_ptr<XConnection> x = XConnection::open(diagnosis);
     std::unique_ptr<SelectionOwner> owner;
-    if (ReadAll(0, text) && (x = XConnection::open(diagnosis))) {
-        owner = std::make_unique<SelectionOwner>(*x, x->createHiddenWindow());
-        if (!owner->take(std::move(text))) owner.reset();
-    }
-    Answer(owner ? KeeperOwnsClipboard : KeeperFailed);
-    if (!owner) return 1;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    if (x) owner = std::make_unique<SelectionOwner>(*x, x->createHiddenWindow());
+    const bool ready = owner && x->fetchServerTime(owner->window(), time);
+    char command = 0;
+    // The socket's end instead of a command: not needed after all.
+    if (!ReadExactly(0, &command, 1) || command != KeeperTakeClipboard) return 0;
+    const bool owned = ready && owner->take(std::move(text), time);
+    Answer(owned ? KeeperOwnsClipboard : KeeperFailed);
+    if (!owned) return 1;
     ServeUntilReplaced(*x, *owner);
     return 0;
 }

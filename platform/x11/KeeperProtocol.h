@@ -1,6 +1,23 @@
 #pragma once
-// The one byte that dulmo-keeper answers once it has read the text: whether
-// it now owns CLIPBOARD.
+// What dulmo and dulmo-keeper say to each other over the socket that is the
+// keeper's standard input and output until it has answered:
+//
+//   dulmo -> keeper: the text's size (KeeperTextSize, native byte order),
+//                    the text, and later one command byte;
+//   keeper -> dulmo: one status byte, once it has carried out the command.
+//
+// The keeper connects to the display and stands by as soon as it has the
+// text, so taking over at exit costs one round trip. If the socket ends
+// instead of a command, the keeper was not needed and ends without a word.
+
+#include <cstdint>
+
+using KeeperTextSize = std::uint64_t;
+
+// A text larger than this is not from our command line: refused unread.
+inline constexpr KeeperTextSize KeeperTextLimit = KeeperTextSize{256} << 20;
+
+inline constexpr char KeeperTakeClipboard = 'T';
 
 inline constexpr char KeeperOwnsClipboard = '1';
 inline constexpr char KeeperFailed = '0';

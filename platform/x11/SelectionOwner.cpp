@@ -16,7 +16,10 @@ constexpr uint32_t multiplePairLimit = 256;
 
 bool SelectionOwner::take(std::string text) {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
-    if (!x_.fetchServerTime(window_, time)) return false;
+    return x_.fetchServerTime(window_, time) && take(std::move(text), time);
+}
+
+bool SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     xcb_connection_t* c = x_.raw();
     const xcb_atom_t clipboard = x_.atoms().CLIPBOARD;
     xcb_set_selection_owner(c, window_, clipboard, time);
@@ -25,8 +28,13 @@ bool SelectionOwner::take(std::string text) {
     xcb_get_selection_owner_reply_t* reply =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
     const bool owned = reply && reply->owner == window_;
+    const bool answered = reply != nullptr;
     std::free(reply);
-    if (!owned) return false;
+    if (!owned) {
+        // Someone else holds it now, whatever we held before.
+        if (answered) owning_ = false;
+        return false;
+    }
     owning_ = true;
     time_ = time;
     text_ = std::make_shared<const std::string>(std::move(text));

@@ -27,6 +27,9 @@ public:
 
     // Takes CLIPBOARD for `text`; true once the server confirms we own it.
     bool take(std::string text);
+    // The same with a server time fetched earlier; it must not be older than
+    // the selection's last change.
+    bool take(std::string text, xcb_timestamp_t time);
 
     bool owns() const { return owning_; }
     const std::string& text() const { return *text_; }

@@ -5,7 +5,7 @@
 #include "ClipboardHost.h"
 #include "ClipboardManagerHandoff.h"
 #include "InteractiveModule.h"
-#include "KeeperLauncher.h"
+#include "KeeperProcess.h"
 #include "PlainWindow.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -29,7 +29,13 @@ bool X11Platform::setClipboardText(const std::string& text) {
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
+    // The keeper gets ready while the window shows, off the exit's path.
+    std::string ignored;
+    if (oneShot && owner_->owns()) keeper_.start(owner_->text(), ignored);
     if (oneShot && runPlainWindow(app, form)) return;
+    // The text may change while the window stays open: a keeper is started
+    // afresh at the end, with the text of then.
+    keeper_.standDown();
     runInteractiveWindow(app, form);
 }
 
@@ -43,17 +49,12 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     while (!painted && !form.Closed() && !x_->lost()) {
         XEvent event = x_->nextEvent(std::min(paintAtLatest, owner_->nextDeadline()));
         owner_->dropExpiredTransfers();
-        if (!event && Clock::now() >= paintAtLatest) {
+        if (event ? window.isPaintRequest(*event) : Clock::now() >= paintAtLatest) {
             app.Dispatch([&] { form.Paint(); });
             painted = true;
-        }
-        if (!event) continue;
-        if (window.isPaintRequest(*event)) {
-            app.Dispatch([&] { form.Paint(); });
-            painted = true;
-        } else if (window.isCloseRequest(*event)) {
+        } else if (event && window.isCloseRequest(*event)) {
             form.Close();
-        } else {
+        } else if (event) {
             owner_->handle(*event);
         }
     }
@@ -86,10 +87,17 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     // A SelectionClear that has arrived means another client owns it now.
     x_->flush();
     handleArrivedEvents();
-    if (!owner_->owns()) return true;
-    if (HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
-    if (!owner_->owns()) return true;
-    return StartKeeper(owner_->text(), diagnosis);
+    if (!owner_->owns() || HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved || !owner_->owns()) {
+        keeper_.standDown();
+        return true;
+    }
+    if (!keeper_.started() && !keeper_.start(owner_->text(), diagnosis)) return false;
+    if (keeper_.takeOver(diagnosis)) return true;
+    // The keeper refuses to take over from a client that took the clipboard
+    // after it got ready; then that client's content stands, as it should.
+    x_->sync();
+    handleArrivedEvents();
+    return !owner_->owns();
 }
 
 std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }

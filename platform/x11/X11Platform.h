@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "KeeperProcess.h"
 #include "platform/NativePlatform.h"
 #include "SelectionOwner.h"
 #include "XConnection.h"
@@ -26,4 +27,5 @@ private:
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;
+    KeeperProcess keeper_;
 };

@@ -55,16 +55,19 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
         diagnosis = ConnectDiagnosis(display);
         return nullptr;
     }
-    std::unique_ptr<XConnection> opened(new XConnection(connection, screen));
-    if (!opened->atoms_.intern(connection)) {
+    // BIG-REQUESTS is negotiated alongside the atoms instead of after them.
+    xcb_prefetch_maximum_request_length(connection);
+    Atoms atoms;
+    if (!atoms.intern(connection)) {
+        xcb_disconnect(connection);
         diagnosis = ConnectDiagnosis(display);
         return nullptr;
     }
-    return opened;
+    return std::unique_ptr<XConnection>(new XConnection(connection, screen, atoms));
 }
 
-XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen)
-    : connection_(connection), screen_(screen) {
+XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms)
+    : connection_(connection), screen_(screen), atoms_(atoms) {
     // In units of four bytes, BIG-REQUESTS included.
     const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
     maximumPropertyBytes_ = std::min(propertyChunkLimit, requestBytes - changePropertyHeaderBytes);
@@ -125,4 +128,8 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
         others.pop_back();
     }
     return found;
+}
+
+void XConnection::sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }

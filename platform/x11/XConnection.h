@@ -57,9 +57,12 @@ public:
     bool fetchServerTime(xcb_window_t window, xcb_timestamp_t& time);
 
     void flush() { xcb_flush(connection_); }
+    // A round trip: afterwards every event the server sent before it has
+    // been received.
+    void sync();
 
 private:
-    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen);
+    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms);
 
     xcb_connection_t* connection_;
     const xcb_screen_t* screen_;

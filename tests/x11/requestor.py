@@ -99,6 +99,14 @@ class Requestor:
         owner = self.d.get_selection_owner(self.atom(selection))
         return getattr(owner, "id", owner)
 
+    def ask_window(self, owner, target, prop):
+        """A SelectionRequest sent straight to `owner`, whether it owns CLIPBOARD or not."""
+        request = xevent.SelectionRequest(time=X.CurrentTime, owner=owner, requestor=self.window,
+                                          selection=self.atom("CLIPBOARD"), target=self.atom(target), property=prop)
+        self.d.create_resource_object("window", owner).send_event(request)
+        self.d.flush()
+        return self.next_event(X.SelectionNotify)
+
     def notify(self, request, prop):
         """Answers a SelectionRequest with `prop` (X.NONE: refused)."""
         requestor = self.d.create_resource_object("window", request.requestor)

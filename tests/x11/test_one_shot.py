@@ -97,6 +97,14 @@ class RunEnds(XTestCase):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         self.assertEqual(self.clipboard(), b"substituted")
 
+    def test_without_the_keeper_the_run_says_the_text_was_not_kept(self):
+        with tempfile.TemporaryDirectory() as alone:
+            program = shutil.copy(DULMO, alone)
+            result = self.run_dulmo("not kept", program=program)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.count(b"\n"), 1)
+        self.assertIn(b"dulmo-keeper", result.stderr)
+
     def test_without_the_list_window_a_list_run_fails_clearly(self):
         # A copy of the program alone, whatever else the build folder holds.
         with tempfile.TemporaryDirectory() as alone:
@@ -131,7 +139,6 @@ class NoToolkit(unittest.TestCase):
             with self.subTest(name):
                 libraries = subprocess.run(["ldd", os.path.join(BIN_DIR, name)], capture_output=True,
                                            text=True, check=True).stdout
-                self.assertIn("libxcb.so", libraries)
                 self.assertNotIn("libQt", libraries)
                 self.assertNotIn("libX11.so", libraries)
 

@@ -69,6 +69,22 @@ class PlainWindow(XTestCase):
         self.assertEqual(self.clipboard(), b"while open")
 
 
+    def test_once_another_client_takes_the_clipboard_the_run_stops_serving_and_keeps_nothing(self):
+        run = subprocess.Popen([DULMO, "superseded"], env=self.x.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        request = self.wm.next_event(X.MapRequest)
+        owner = self.wm.owner("CLIPBOARD")
+        prop = self.wm.atom("P")
+        self.assertEqual(self.wm.ask_window(owner, "UTF8_STRING", prop).property, prop)
+        self.offer(b"newer")
+        self.assertEqual(self.wm.ask_window(owner, "UTF8_STRING", prop).property, X.NONE)
+        request.window.map()
+        self.wm.d.flush()
+        out, err = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, err), (0, b""))
+        self.assertEqual(self.x.keepers(), [])
+        self.assertEqual(self.clipboard(), b"newer")
+
     def test_the_run_ends_when_the_server_goes_away_before_its_paint(self):
         run = subprocess.Popen([DULMO, "lost"], env=self.x.env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

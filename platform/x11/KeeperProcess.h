@@ -1,0 +1,36 @@
+#pragma once
+// dulmo-keeper, seen from the program: the small process that keeps serving
+// the clipboard's text once the program has ended.
+//
+// start() launches it early, with the text, so it is connected and ready
+// while the program is still showing its window; takeOver() then makes it
+// own CLIPBOARD before the program exits, so the clipboard never goes
+// without an owner. The keeper is a grandchild in a session of its own (not
+// our child, holding no terminal), runs from "/", and keeps none of our
+// descriptors: its standard streams are /dev/null once it has answered, so
+// a caller reading our output (`out=$(dulmo x)`) sees the end at once.
+
+#include <string>
+
+class KeeperProcess {
+public:
+    KeeperProcess() = default;
+    ~KeeperProcess() { standDown(); }
+    KeeperProcess(const KeeperProcess&) = delete;
+    KeeperProcess& operator=(const KeeperProcess&) = delete;
+
+    // Launches the keeper and hands it the text. False, with a one-line
+    // diagnosis, when it cannot be started.
+    bool start(const std::string& text, std::string& diagnosis);
+    bool started() const { return channel_ >= 0; }
+
+    // Has the keeper take CLIPBOARD; true once it reports that it owns it.
+    bool takeOver(std::string& diagnosis);
+
+    // The keeper is not needed: it ends without taking anything. Waits for
+    // it to be gone (bounded), so no idle keeper outlives the program.
+    void standDown();
+
+private:
+    int channel_ = -1;
+};

@@ -7,7 +7,8 @@
 bool RunInteractiveWindow(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis) {
     const std::string path = FindHelper(DulmoInteractiveWindowModule);
     if (path.empty()) {
-        diagnosis = "dulmo: the list window is not built yet";
+        diagnosis = std::string("dulmo: the list window module ") + DulmoInteractiveWindowModule +
+                    " is missing beside the program and in ../lib/dulmo and ../libexec/dulmo: check the installation";
         return false;
     }
     // Never closed: Qt does not support being unloaded.

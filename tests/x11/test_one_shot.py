@@ -111,7 +111,8 @@ class RunEnds(XTestCase):
             program = shutil.copy(DULMO, alone)
             result = self.run_dulmo("one", "two", program=program)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, b"dulmo: the list window is not built yet\n")
+        self.assertEqual(result.stderr.count(b"\n"), 1)
+        self.assertIn(b"dulmo-qt.so is missing", result.stderr)
 
 
 class NoDisplay(unittest.TestCase):

@@ -271,11 +271,13 @@ void Session::request(FuzzedDataProvider& in) {
     if (isLive(request.requestor)) {
         remove(request.requestor, property);
         for (xcb_atom_t own : properties_) remove(request.requestor, own);
+        // The deletions reach the owner before the request, as they would in
+        // the server's order. A transfer abandoned earlier answers them with
+        // its next piece: the list is written after that.
+        pump();
         if (request.target == a.MULTIPLE && property != XCB_ATOM_NONE)
             pairs = writeMultipleList(in, request.requestor, property, wellFormed, absurd);
     }
-    // The deletions reach the owner before the request, as they would in
-    // the server's order.
     pump();
 
     // Pad to a full event, as the server delivers it.

@@ -144,13 +144,27 @@ class Faults(RequestorTestCase):
         self.copy(LARGE)
         stuck = Requestor(self.x.display)
         self.addCleanup(stuck.close)
+        # Selecting nothing itself, its window's event masks are the owner's alone.
+        stuck.window.change_attributes(event_mask=0)
         prop = stuck.atom("STUCK")
         stuck.request("UTF8_STRING", prop)
         # It got the INCR announcement and never deletes it.
         self.assertEqual(stuck.read(prop)[0], "INCR")
+        self.assertTrue(self.watched_by_owner(stuck))
         self.assertEqual(self.clipboard(), LARGE)
         self.assertEqual(self.r.receive("UTF8_STRING"), LARGE)
         self.assertEqual(self.clipboard_by_xsel(), LARGE)
+        # Once the stall limit has passed, the owner has dropped the transfer
+        # and no longer watches the window.
+        deadline = time.monotonic() + STALL_LIMIT + PROMPT
+        while self.watched_by_owner(stuck) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertFalse(self.watched_by_owner(stuck))
+        self.assert_still_serves(LARGE)
+
+    @staticmethod
+    def watched_by_owner(requestor):
+        return bool(requestor.window.get_attributes().all_event_masks & X.PropertyChangeMask)
 
     def test_a_request_naming_the_owners_own_window_changes_nothing_there(self):
         # Any client may send a SelectionRequest whose requestor is the

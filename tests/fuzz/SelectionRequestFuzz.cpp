@@ -84,6 +84,12 @@ struct Property {
     std::string bytes;
 };
 
+std::vector<xcb_atom_t> AtomsOf(const Property& value) {
+    std::vector<xcb_atom_t> atoms(value.bytes.size() / sizeof(xcb_atom_t));
+    if (!atoms.empty()) std::memcpy(atoms.data(), value.bytes.data(), atoms.size() * sizeof(xcb_atom_t));
+    return atoms;
+}
+
 // Everything that lives across inputs: the owner, its connection, and the
 // requestor's connection with its windows.
 class Session {
@@ -368,8 +374,7 @@ void Session::checkServed(xcb_window_t window, xcb_atom_t target, xcb_atom_t pro
     const Property value = read(window, property, true);
     if (target == a.TARGETS) {
         if (value.type != XCB_ATOM_ATOM || value.format != 32) Fail("TARGETS is not a list of atoms");
-        std::vector<xcb_atom_t> listed(value.bytes.size() / 4);
-        std::memcpy(listed.data(), value.bytes.data(), listed.size() * 4);
+        const std::vector<xcb_atom_t> listed = AtomsOf(value);
         const std::set<xcb_atom_t> unique(listed.begin(), listed.end());
         if (unique.size() != listed.size() || unique != servedTargets()) Fail("TARGETS is not the served set");
     } else if (target == a.TIMESTAMP) {
@@ -383,8 +388,7 @@ void Session::checkServed(xcb_window_t window, xcb_atom_t target, xcb_atom_t pro
 void Session::checkMultiple(xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& pairs,
                             bool finish) {
     const Property answered = read(window, property, false);
-    std::vector<xcb_atom_t> result(answered.bytes.size() / 4);
-    std::memcpy(result.data(), answered.bytes.data(), result.size() * 4);
+    const std::vector<xcb_atom_t> result = AtomsOf(answered);
     // A pair may name the list's own property, or one property twice: the
     // later conversion overwrites the earlier, so nothing below is certain.
     std::set<xcb_atom_t> seen = {property};

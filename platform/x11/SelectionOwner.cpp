@@ -85,7 +85,11 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request) {
     // Obsolete requestors give no property: the target's name serves as one.
     const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
     bool served = false;
-    if (owning_ && request.selection == atoms.CLIPBOARD && !beforeOwnership(request.time)) {
+    // We never ask ourselves: a request naming our own window as requestor
+    // is forged, and serving it would write into our window and, through an
+    // INCR transfer, change the event mask our timestamps depend on.
+    if (owning_ && request.selection == atoms.CLIPBOARD && request.requestor != window_ &&
+        !beforeOwnership(request.time)) {
         served = request.target == atoms.MULTIPLE ? convertMultiple(request.requestor, property)
                                                   : convert(request.requestor, request.target, property);
     }

@@ -52,11 +52,21 @@ class Keeper(XTestCase):
         self.copy(b"until the server dies")
         self.assertEqual(len(self.x.keepers()), 1)
         keepers_before = self.x.keepers()
+        [keeper] = keepers_before
+        # Waiting idle, it sleeps: a second of waiting costs it next to no CPU.
+        used_before = cpu_seconds(keeper)
+        time.sleep(1)
+        self.assertLess(cpu_seconds(keeper) - used_before, IDLE_CPU_BOUND)
+        used_before = cpu_seconds(keeper)
         self.x.kill()
         deadline = time.monotonic() + PROMPT
+        used = used_before
         while any(alive(pid) for pid in keepers_before) and time.monotonic() < deadline:
+            used = cpu_seconds(keeper) or used
             time.sleep(0.05)
         self.assertFalse(any(alive(pid) for pid in keepers_before))
+        # No busy loop on the broken connection on its way out.
+        self.assertLess((cpu_seconds(keeper) or used) - used_before, IDLE_CPU_BOUND)
 
 
 class Load(XTestCase):
@@ -112,6 +122,20 @@ class ClipboardManager(XTestCase):
                 self.copy(text)
                 self.assertEqual(self.x.keepers(), [])
                 self.assertEqual(self.clipboard(), text)
+
+
+# CPU time a process may use while it only waits: far below a busy loop's.
+IDLE_CPU_BOUND = 0.5
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of `pid` (its zombie's too), or None once it is reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def alive(pid):

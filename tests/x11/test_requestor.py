@@ -4,12 +4,15 @@ import subprocess
 import time
 
 from Xlib import X
+from Xlib.protocol import event as xevent
 
 from requestor import Requestor
 from test_one_shot import LARGEST_ARGUMENT
 from xsession import DULMO, PROMPT, XTestCase
 
 LARGE = bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))
+# How long the owner waits for a requestor to take the next INCR piece.
+STALL_LIMIT = 5
 SERVED = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "TEXT"}
 
 
@@ -141,13 +144,48 @@ class Faults(RequestorTestCase):
         self.copy(LARGE)
         stuck = Requestor(self.x.display)
         self.addCleanup(stuck.close)
+        # Selecting nothing itself, its window's event masks are the owner's alone.
+        stuck.window.change_attributes(event_mask=0)
         prop = stuck.atom("STUCK")
         stuck.request("UTF8_STRING", prop)
         # It got the INCR announcement and never deletes it.
         self.assertEqual(stuck.read(prop)[0], "INCR")
+        self.assertTrue(self.watched_by_owner(stuck))
         self.assertEqual(self.clipboard(), LARGE)
         self.assertEqual(self.r.receive("UTF8_STRING"), LARGE)
         self.assertEqual(self.clipboard_by_xsel(), LARGE)
+        # Once the stall limit has passed, the owner has dropped the transfer
+        # and no longer watches the window.
+        deadline = time.monotonic() + STALL_LIMIT + PROMPT
+        while self.watched_by_owner(stuck) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertFalse(self.watched_by_owner(stuck))
+        self.assert_still_serves(LARGE)
+
+    @staticmethod
+    def watched_by_owner(requestor):
+        return bool(requestor.window.get_attributes().all_event_masks & X.PropertyChangeMask)
+
+    def test_a_request_naming_the_owners_own_window_changes_nothing_there(self):
+        # Any client may send a SelectionRequest whose requestor is the
+        # owner's own window. Served, it would start an INCR transfer that
+        # never progresses and, once given up, clear the owner's event mask
+        # on its window: it could never fetch a timestamp to take CLIPBOARD
+        # again.
+        self.copy(LARGE)
+        owner_id = self.r.owner("CLIPBOARD")
+        owner = self.r.d.create_resource_object("window", owner_id)
+        prop = self.r.atom("P")
+        owner.send_event(xevent.SelectionRequest(time=X.CurrentTime, owner=owner_id, requestor=owner_id,
+                                                 selection=self.r.atom("CLIPBOARD"),
+                                                 target=self.r.atom("UTF8_STRING"), property=prop))
+        self.r.d.flush()
+        self.assert_still_serves(LARGE)
+        self.assertIsNone(owner.get_full_property(prop, X.AnyPropertyType))
+        # Past the time a stalled transfer is given up.
+        time.sleep(STALL_LIMIT + 1)
+        self.assertTrue(owner.get_attributes().all_event_masks & X.PropertyChangeMask)
+        self.assert_still_serves(LARGE)
 
 
 class ManagerProtocol(RequestorTestCase):

@@ -1,25 +1,11 @@
 """The list window's hold on CLIPBOARD: lost to another client, taken again,
 and the end of the X server while it is open."""
 
-import os
 import time
 import unittest
 
 from desktop import PROMPT, DesktopTestCase
-
-# CPU time a process may use while it only waits: far below a busy loop's.
-IDLE_CPU_BOUND = 0.5
-
-
-def cpu_seconds(pid):
-    """User and system CPU time of `pid`, or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
+from xsession import IDLE_CPU_BOUND, cpu_seconds
 
 class TakenByAnotherClient(DesktopTestCase):
     def test_we_stop_serving_and_a_later_double_click_takes_it_again(self):

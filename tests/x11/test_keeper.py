@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from xsession import PROMPT, XTestCase
+from xsession import IDLE_CPU_BOUND, PROMPT, XTestCase, cpu_seconds
 
 
 class Keeper(XTestCase):
@@ -122,20 +122,6 @@ class ClipboardManager(XTestCase):
                 self.copy(text)
                 self.assertEqual(self.x.keepers(), [])
                 self.assertEqual(self.clipboard(), text)
-
-
-# CPU time a process may use while it only waits: far below a busy loop's.
-IDLE_CPU_BOUND = 0.5
-
-
-def cpu_seconds(pid):
-    """User and system CPU time of `pid` (its zombie's too), or None once it is reaped."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def alive(pid):

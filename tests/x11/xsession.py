@@ -19,6 +19,19 @@ KEEPER_NAME = "dulmo-keeper"
 # A run that should end at once must end within this; nothing finer is asserted.
 PROMPT = 10
 
+# CPU time a process may use while it only waits: far below a busy loop's.
+IDLE_CPU_BOUND = 0.5
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of `pid` (its zombie's too), or None once it is reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
 
 class XServer:
     def __init__(self):

@@ -7,14 +7,11 @@
 
 namespace {
 
-// A property larger than this goes by INCR. Servers accept requests of many
-// megabytes (BIG-REQUESTS), but one huge property makes every requestor take
-// the whole text in a single reply and holds it in the server meanwhile, so
-// transfers are cut into pieces of this size, as peer toolkits do.
-constexpr std::size_t propertyChunkLimit = 64 * 1024;
-
-// Room for the ChangeProperty request's own header.
+// Room for the ChangeProperty request's own header, and for the length word
+// that a request longer than the core limit carries under BIG-REQUESTS.
 constexpr std::size_t changePropertyHeaderBytes = 24;
+constexpr std::size_t bigRequestLengthBytes = 4;
+constexpr std::size_t coreRequestLimitBytes = 65535 * 4;
 
 constexpr auto serverAnswerLimit = std::chrono::seconds(5);
 
@@ -68,9 +65,13 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
 
 XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms)
     : connection_(connection), screen_(screen), atoms_(atoms) {
-    // In units of four bytes, BIG-REQUESTS included.
+    // In units of four bytes, BIG-REQUESTS included. A text that fits in one
+    // request goes whole, as peer owners send it: every piece of an INCR
+    // transfer costs the requestor a round trip through the server.
     const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
-    maximumPropertyBytes_ = std::min(propertyChunkLimit, requestBytes - changePropertyHeaderBytes);
+    const std::size_t headerBytes =
+        changePropertyHeaderBytes + (requestBytes > coreRequestLimitBytes ? bigRequestLengthBytes : 0);
+    maximumPropertyBytes_ = requestBytes - headerBytes;
 }
 
 XConnection::~XConnection() { xcb_disconnect(connection_); }

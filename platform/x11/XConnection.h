@@ -37,7 +37,8 @@ public:
     int descriptor() const { return xcb_get_file_descriptor(connection_); }
     bool lost() const { return xcb_connection_has_error(connection_) != 0; }
 
-    // The largest property payload sent in one request.
+    // The largest property payload sent in one request: the server's maximum
+    // request less the ChangeProperty header. A larger text goes by INCR.
     std::size_t maximumPropertyBytes() const { return maximumPropertyBytes_; }
 
     // The next event, waiting until `deadline` at most. Null on time-out or

@@ -49,10 +49,10 @@ struct FixedText {
     std::optional<std::string> latin1;  // its ISO 8859-1 form, when lossless
 };
 
-std::string LargeLatin1Convertible() {
+std::string LargeLatin1Convertible(std::size_t size) {
     // Larger than any single property: goes by INCR, in both encodings.
     std::string text;
-    for (int i = 0; text.size() < 300'001; ++i) text += (i % 7 == 0) ? "\xC3\xA9" : std::string(1, char('a' + i % 26));
+    for (int i = 0; text.size() < size; ++i) text += (i % 7 == 0) ? "\xC3\xA9" : std::string(1, char('a' + i % 26));
     return text;
 }
 
@@ -67,8 +67,9 @@ std::string ToLatin1(const std::string& utf8) {
     return latin1;
 }
 
-std::vector<FixedText> MakeTexts() {
-    const std::string large = LargeLatin1Convertible();
+// `largeSize`: more than the server takes in one request.
+std::vector<FixedText> MakeTexts(std::size_t largeSize) {
+    const std::string large = LargeLatin1Convertible(largeSize);
     return {
         {"plain ASCII text", "plain ASCII text"},
         {"caf\xC3\xA9 \xC2\xA0na\xC3\xAFve \xC3\xBF", "caf\xE9 \xA0na\xEFve \xFF"},
@@ -141,7 +142,7 @@ private:
     xcb_connection_t* peer_ = nullptr;
     xcb_window_t live_[2] = {};
     xcb_window_t destroyed_ = XCB_WINDOW_NONE;
-    std::vector<FixedText> texts_ = MakeTexts();
+    std::vector<FixedText> texts_;
     std::size_t text_ = 0;
     std::vector<xcb_atom_t> properties_;  // the requestor's own properties
     xcb_atom_t check_ = XCB_ATOM_NONE;    // the property of the normal request after each input
@@ -154,6 +155,7 @@ Session::Session() {
     std::string diagnosis;
     x_ = XConnection::open(diagnosis);
     if (!x_) Fail(diagnosis.c_str());
+    texts_ = MakeTexts(x_->maximumPropertyBytes() + 1000);
     owner_.emplace(*x_, x_->createHiddenWindow());
     peer_ = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(peer_)) Fail("the requestor cannot connect");

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from xsession import IDLE_CPU_BOUND, PROMPT, XTestCase, cpu_seconds
+from xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds
 
 
 class Keeper(XTestCase):
@@ -71,17 +71,24 @@ class Keeper(XTestCase):
 
 class Load(XTestCase):
     READERS = 200
+    # Requests of about 4 MiB at most, so that the larger text goes by INCR to every reader at once.
+    SMALL_REQUESTS = True
 
     def test_parallel_readers_all_get_a_large_text_and_the_keeper_serves_on(self):
-        text = bytes(48 + (i * 7) % 75 for i in range(100_000))
-        self.copy(text)
-        readers = [subprocess.Popen(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                   for _ in range(self.READERS)]
-        received = [reader.communicate(timeout=60)[0] for reader in readers]
-        self.assertEqual(sum(data == text for data in received), self.READERS)
-        self.assertEqual(len(self.x.keepers()), 1)
-        self.assertEqual(self.clipboard(), text)
+        sources = {"whole, from a run": (100_000, self.copy),
+                   "by INCR, fed to the keeper": (SMALL_REQUEST_PROPERTY_LIMIT + 40_000, self.keep)}
+        for name, (size, source) in sources.items():
+            with self.subTest(name):
+                text = bytes(48 + (i * 7) % 75 for i in range(size))
+                source(text)
+                readers = [subprocess.Popen(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL)
+                           for _ in range(self.READERS)]
+                received = [reader.communicate(timeout=60)[0] for reader in readers]
+                self.assertEqual(sum(data == text for data in received), self.READERS)
+                self.assertEqual(len(self.x.keepers()), 1)
+                self.assertEqual(self.clipboard(), text)
 
 
 class ClipboardManager(XTestCase):

@@ -9,8 +9,7 @@ import unittest
 
 from xsession import BIN_DIR, DULMO, PROMPT, XTestCase
 
-# The largest single argument Linux passes (MAX_ARG_STRLEN less its zero byte);
-# larger than one property, so it goes by INCR.
+# The largest single argument Linux passes (MAX_ARG_STRLEN less its zero byte).
 LARGEST_ARGUMENT = 131071
 
 

@@ -8,9 +8,10 @@ from Xlib.protocol import event as xevent
 
 from requestor import Requestor
 from test_one_shot import LARGEST_ARGUMENT
-from xsession import DULMO, PROMPT, XTestCase
+from xsession import DULMO, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase
 
 LARGE = bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))
+BEYOND_A_REQUEST = bytes(33 + i % 94 for i in range(SMALL_REQUEST_PROPERTY_LIMIT + 40_000))
 # How long the owner waits for a requestor to take the next INCR piece.
 STALL_LIMIT = 5
 SERVED = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "TEXT"}
@@ -24,6 +25,16 @@ class RequestorTestCase(XTestCase):
 
     def ownership_time(self):
         return self.r.receive("TIMESTAMP")[0]
+
+    def vanish_mid_request(self):
+        """Requestors that ask and are gone before the answer arrives."""
+        for _ in range(5):
+            gone = Requestor(self.x.display)
+            for target in ("UTF8_STRING", "TARGETS", "TIMESTAMP"):
+                gone.window.convert_selection(gone.atom("CLIPBOARD"), gone.atom(target), gone.atom("P"),
+                                              X.CurrentTime)
+            gone.window.destroy()
+            gone.close()
 
     def assert_still_serves(self, text):
         self.assertEqual(self.clipboard(), text)
@@ -75,13 +86,11 @@ class Conformance(RequestorTestCase):
         # Exactly one SelectionNotify: the next one answers the next request.
         self.assertEqual(self.r.request("TARGETS", a("P")).target, a("TARGETS"))
 
-    def test_multiple_with_a_large_text_goes_by_incr_in_its_property(self):
+    def test_a_text_that_fits_in_one_request_goes_whole(self):
+        # Every INCR piece costs the reader a round trip: what fits goes at once.
         self.copy(LARGE)
-        a = self.r.atom
-        self.r.set_atoms(a("PAIRS"), [a("UTF8_STRING"), a("BIG")])
-        notify = self.r.request("MULTIPLE", a("PAIRS"))
-        self.assertEqual(notify.property, a("PAIRS"))
-        self.assertEqual(self.r.take(a("BIG")), LARGE)
+        self.r.request("UTF8_STRING", self.r.atom("WHOLE"))
+        self.assertEqual(self.r.read(self.r.atom("WHOLE")), ("UTF8_STRING", 8, LARGE))
 
     def test_a_request_without_property_gets_the_target_as_property(self):
         self.copy(b"obsolete requestor")
@@ -131,17 +140,45 @@ class Faults(RequestorTestCase):
         for text in (b"small", LARGE):
             with self.subTest(len(text)):
                 self.copy(text)
-                for _ in range(5):
-                    gone = Requestor(self.x.display)
-                    for target in ("UTF8_STRING", "TARGETS", "TIMESTAMP"):
-                        gone.window.convert_selection(gone.atom("CLIPBOARD"), gone.atom(target), gone.atom("P"),
-                                                      X.CurrentTime)
-                    gone.window.destroy()
-                    gone.close()
+                self.vanish_mid_request()
                 self.assert_still_serves(text)
 
+
+class Incr(RequestorTestCase):
+    """Texts larger than one request, on a server that takes requests of about
+    4 MiB at most; the keeper is fed them directly, since no argument is that long.
+    xsel reads no more than 4,000,000 bytes of one property, so xclip reads here."""
+
+    SMALL_REQUESTS = True
+
+    def test_incr_starts_just_above_the_largest_request(self):
+        cases = {"fills a request": (SMALL_REQUEST_PROPERTY_LIMIT, "UTF8_STRING"),
+                 "one byte more": (SMALL_REQUEST_PROPERTY_LIMIT + 1, "INCR")}
+        for name, (size, kind) in cases.items():
+            with self.subTest(name):
+                text = bytes(33 + i % 94 for i in range(size))
+                self.keep(text)
+                prop = self.r.atom("SIZED")
+                self.r.request("UTF8_STRING", prop)
+                self.assertEqual(self.r.read(prop)[0], kind)
+                self.assertEqual(self.r.take(prop), text)
+                self.assertEqual(self.clipboard(), text)
+
+    def test_multiple_with_a_large_text_goes_by_incr_in_its_property(self):
+        self.keep(BEYOND_A_REQUEST)
+        a = self.r.atom
+        self.r.set_atoms(a("PAIRS"), [a("UTF8_STRING"), a("BIG")])
+        notify = self.r.request("MULTIPLE", a("PAIRS"))
+        self.assertEqual(notify.property, a("PAIRS"))
+        self.assertEqual(self.r.take(a("BIG")), BEYOND_A_REQUEST)
+
+    def test_a_requestor_that_vanishes_mid_transfer_is_ignored(self):
+        self.keep(BEYOND_A_REQUEST)
+        self.vanish_mid_request()
+        self.assert_still_serves(BEYOND_A_REQUEST)
+
     def test_a_stuck_incr_requestor_stalls_no_one(self):
-        self.copy(LARGE)
+        self.keep(BEYOND_A_REQUEST)
         stuck = Requestor(self.x.display)
         self.addCleanup(stuck.close)
         # Selecting nothing itself, its window's event masks are the owner's alone.
@@ -151,16 +188,15 @@ class Faults(RequestorTestCase):
         # It got the INCR announcement and never deletes it.
         self.assertEqual(stuck.read(prop)[0], "INCR")
         self.assertTrue(self.watched_by_owner(stuck))
-        self.assertEqual(self.clipboard(), LARGE)
-        self.assertEqual(self.r.receive("UTF8_STRING"), LARGE)
-        self.assertEqual(self.clipboard_by_xsel(), LARGE)
+        self.assertEqual(self.clipboard(), BEYOND_A_REQUEST)
+        self.assertEqual(self.r.receive("UTF8_STRING"), BEYOND_A_REQUEST)
         # Once the stall limit has passed, the owner has dropped the transfer
         # and no longer watches the window.
         deadline = time.monotonic() + STALL_LIMIT + PROMPT
         while self.watched_by_owner(stuck) and time.monotonic() < deadline:
             time.sleep(0.1)
         self.assertFalse(self.watched_by_owner(stuck))
-        self.assert_still_serves(LARGE)
+        self.assert_still_serves(BEYOND_A_REQUEST)
 
     @staticmethod
     def watched_by_owner(requestor):
@@ -172,7 +208,7 @@ class Faults(RequestorTestCase):
         # never progresses and, once given up, clear the owner's event mask
         # on its window: it could never fetch a timestamp to take CLIPBOARD
         # again.
-        self.copy(LARGE)
+        self.keep(BEYOND_A_REQUEST)
         owner_id = self.r.owner("CLIPBOARD")
         owner = self.r.d.create_resource_object("window", owner_id)
         prop = self.r.atom("P")
@@ -180,12 +216,12 @@ class Faults(RequestorTestCase):
                                                  selection=self.r.atom("CLIPBOARD"),
                                                  target=self.r.atom("UTF8_STRING"), property=prop))
         self.r.d.flush()
-        self.assert_still_serves(LARGE)
+        self.assert_still_serves(BEYOND_A_REQUEST)
         self.assertIsNone(owner.get_full_property(prop, X.AnyPropertyType))
         # Past the time a stalled transfer is given up.
         time.sleep(STALL_LIMIT + 1)
         self.assertTrue(owner.get_attributes().all_event_masks & X.PropertyChangeMask)
-        self.assert_still_serves(LARGE)
+        self.assert_still_serves(BEYOND_A_REQUEST)
 
 
 class ManagerProtocol(RequestorTestCase):

@@ -7,6 +7,8 @@ real clients that dulmo's owner has to satisfy.
 
 import os
 import signal
+import socket
+import struct
 import subprocess
 import tempfile
 import time
@@ -15,6 +17,13 @@ import unittest
 BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 DULMO = os.path.join(BIN_DIR, "dulmo")
 KEEPER_NAME = "dulmo-keeper"
+KEEPER = os.path.join(BIN_DIR, KEEPER_NAME)
+
+# Xvfb always offers BIG-REQUESTS; its smallest limit (-maxbigreqsize 1) is
+# 2**20 - 1 four-byte units. A property fills such a request but for the
+# ChangeProperty header (24 bytes) and the extended length word (4 bytes); a
+# text larger than that goes by INCR, and only there.
+SMALL_REQUEST_PROPERTY_LIMIT = ((1 << 20) - 1) * 4 - 28
 
 # A run that should end at once must end within this; nothing finer is asserted.
 PROMPT = 10
@@ -34,10 +43,11 @@ def cpu_seconds(pid):
 
 
 class XServer:
-    def __init__(self):
+    def __init__(self, small_requests=False):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+             *(["-maxbigreqsize", "1"] if small_requests else [])],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -87,8 +97,12 @@ class XServer:
 class XTestCase(unittest.TestCase):
     """Starts a private X server for each test."""
 
+    # True: the server takes requests of at most about 4 MiB, so texts above
+    # SMALL_REQUEST_PROPERTY_LIMIT go by INCR.
+    SMALL_REQUESTS = False
+
     def setUp(self):
-        self.x = XServer()
+        self.x = XServer(self.SMALL_REQUESTS)
         self.addCleanup(self.x.stop)
 
     def run_dulmo(self, *arguments, env=None, program=DULMO):
@@ -100,6 +114,18 @@ class XTestCase(unittest.TestCase):
         result = self.run_dulmo(text)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         return result
+
+    def keep(self, text):
+        """Hands `text` to a dulmo-keeper as dulmo does (KeeperProtocol.h), for
+        texts larger than a command line can carry; it must take CLIPBOARD."""
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            keeper = subprocess.Popen([KEEPER], env=self.x.env, stdin=theirs, stdout=theirs,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
+            self.addCleanup(lambda: (keeper.kill(), keeper.wait()))
+            ours.settimeout(PROMPT)
+            ours.sendall(struct.pack("=Q", len(text)) + text + b"T")
+            self.assertEqual(ours.recv(1), b"1")
 
     def xclip(self, *arguments, input=None):
         return subprocess.run(["xclip", "-selection", "clipboard", *arguments], env=self.x.env, input=input,

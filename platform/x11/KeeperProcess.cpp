@@ -23,6 +23,9 @@ constexpr int keeperAnswerMilliseconds = 5000;
     // a session leader, can never acquire a terminal.
     if (::fork() != 0) ::_exit(0);
     if (::chdir("/") != 0) ::_exit(127);
+    // Above the standard descriptors, so that the dup2 calls below never act
+    // on the channel itself (a dup2 onto itself would keep its close-on-exec).
+    if (channel <= 2 && (channel = ::fcntl(channel, F_DUPFD, 3)) < 0) ::_exit(127);
     const int devNull = ::open("/dev/null", O_RDWR);
     // The channel stands in for standard input and output until the keeper
     // has answered; then both become /dev/null.

@@ -53,6 +53,9 @@ bool SelectionOwner::handle(const xcb_generic_event_t& event) {
         case XCB_SELECTION_CLEAR: {
             const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
             if (clear.owner != window_ || clear.selection != x_.atoms().CLIPBOARD) return false;
+            // Only the server tells us of a loss; any client can send a
+            // SelectionClear of its own, which would make us give up the text.
+            if (IsSentByClient(event)) return true;
             // A loss from before our latest take is old news.
             if (!beforeOwnership(clear.time)) owning_ = false;
             return true;

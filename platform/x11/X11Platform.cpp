@@ -72,7 +72,9 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
     app.ReportWindowFailure();
 }
 
-void X11Platform::handleArrivedEvents() {
+void X11Platform::drainArrivedEvents() {
+    // The round trip makes sure everything sent before it has arrived.
+    x_->sync();
     while (XEvent event = x_->pendingEvent()) owner_->handle(*event);
 }
 
@@ -84,20 +86,28 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
         diagnosis = "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
         return false;
     }
-    // A SelectionClear that has arrived means another client owns it now.
-    x_->flush();
-    handleArrivedEvents();
-    if (!owner_->owns() || HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved || !owner_->owns()) {
+    // A SelectionClear among what the server has sent means another client
+    // owns the clipboard now.
+    drainArrivedEvents();
+    if (!owner_->owns() || HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
         keeper_.standDown();
         return true;
     }
     if (!keeper_.started() && !keeper_.start(owner_->text(), diagnosis)) return false;
-    if (keeper_.takeOver(diagnosis)) return true;
-    // The keeper refuses to take over from a client that took the clipboard
-    // after it got ready; then that client's content stands, as it should.
-    x_->sync();
-    handleArrivedEvents();
-    return !owner_->owns();
+    // Right before the keeper takes over: a client that took the clipboard
+    // meanwhile keeps it.
+    drainArrivedEvents();
+    if (!owner_->owns()) {
+        keeper_.standDown();
+        return true;
+    }
+    const bool takenOver = keeper_.takeOver(diagnosis);
+    // Requests that reached us before the keeper took over are still ours to
+    // answer; unanswered, their requestors would wait forever. When the keeper
+    // refused because a client took the clipboard after it got ready, that
+    // client's content stands, as it should.
+    drainArrivedEvents();
+    return takenOver || !owner_->owns();
 }
 
 std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }

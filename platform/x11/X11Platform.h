@@ -23,7 +23,7 @@ private:
     // still open afterwards and needs the interactive window.
     bool runPlainWindow(TApplication& app, TForm& form);
     void runInteractiveWindow(TApplication& app, TForm& form);
-    void handleArrivedEvents();
+    void drainArrivedEvents();
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;

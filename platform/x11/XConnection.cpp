@@ -1,6 +1,8 @@
 #include "XConnection.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,9 +38,25 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
 }
 
+// A program started with standard input, output or error closed would get
+// its X connection on that descriptor, and a later write to standard error
+// (by us, or by a library such as Qt) would corrupt the X protocol stream.
+// Those descriptors are given /dev/null first.
+void ReserveStandardDescriptors() {
+    for (;;) {
+        const int descriptor = ::open("/dev/null", O_RDWR);
+        if (descriptor < 0) return;
+        if (descriptor > 2) {
+            ::close(descriptor);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
+    ReserveStandardDescriptors();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         diagnosis = ConnectDiagnosis(display);
@@ -74,7 +92,13 @@ XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* scree
     maximumPropertyBytes_ = requestBytes - headerBytes;
 }
 
-XConnection::~XConnection() { xcb_disconnect(connection_); }
+XConnection::~XConnection() {
+    // xcb_disconnect neither flushes nor waits: answers still in xcb's buffer,
+    // or not yet read by the server, would be lost with the connection and
+    // their requestors would wait forever. A round trip delivers them first.
+    if (!lost()) sync();
+    xcb_disconnect(connection_);
+}
 
 XEvent XConnection::pendingEvent() {
     if (!deferred_.empty()) {

@@ -74,3 +74,5 @@ private:
 
 // The type of an event, without the bit that marks a SendEvent.
 inline uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7F; }
+// True for an event another client sent with SendEvent, not the server.
+inline bool IsSentByClient(const xcb_generic_event_t& event) { return (event.response_type & 0x80) != 0; }

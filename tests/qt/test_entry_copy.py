@@ -1,8 +1,9 @@
 """The list run: what a double-click copies, and what copies nothing."""
 
+import subprocess
 import unittest
 
-from desktop import DesktopTestCase
+from desktop import DULMO, DesktopTestCase
 
 # Entries in argument order: equal entries (not side by side, so each copy
 # changes the clipboard), bytes that are not UTF-8, Japanese, white space,
@@ -40,6 +41,28 @@ class EntryCopy(DesktopTestCase):
         self.assertEqual(self.wait_for_end(window_process), 0)
         self.assertEqual(self.clipboard(), b"second")
         self.assertEqual(self.clipboard_by_xsel(), b"second")
+
+    def test_copies_with_standard_streams_closed(self):
+        # Started by a launcher that closed standard error (or every standard
+        # stream), with Qt warning there (no XDG_RUNTIME_DIR): what is written
+        # to standard error must not reach the X connection.
+        del self.x.env["XDG_RUNTIME_DIR"]
+        for closed in ("2>&-", "<&- >&- 2>&-"):
+            with self.subTest(closed):
+                self.copy_second_entry_with(closed)
+
+    def copy_second_entry_with(self, redirection):
+        self.offer(b"before")
+        process = subprocess.Popen(["sh", "-c", f'exec "$0" "$@" {redirection}', DULMO, "first", "second"],
+                                   env=self.x.env)
+        self.addCleanup(self.stop_process, process)
+        window = self.wait_for_main_window()
+        _, second = self.row_centres(window, 2)
+        self.double_click(window, 40, second)
+        self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(self.clipboard(), b"second")
 
 
 class NothingCopied(DesktopTestCase):

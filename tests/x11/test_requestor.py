@@ -1,6 +1,7 @@
 """ICCCM requests that peers never make, and faults, against dulmo's clipboard owner."""
 
 import subprocess
+import threading
 import time
 
 from Xlib import X
@@ -136,12 +137,58 @@ class Faults(RequestorTestCase):
         self.assertEqual(self.r.request("MULTIPLE", X.NONE).property, X.NONE)
         self.assert_still_serves(b"robust")
 
+    def test_a_selection_clear_sent_by_a_client_is_not_believed(self):
+        # Only the server reports a loss; a forged one would make the owner
+        # stop serving and, at the end, keep nothing.
+        self.copy(b"still ours")
+        owner_id = self.r.owner("CLIPBOARD")
+        owner = self.r.d.create_resource_object("window", owner_id)
+        owner.send_event(xevent.SelectionClear(time=X.CurrentTime, window=owner_id,
+                                               atom=self.r.atom("CLIPBOARD")))
+        self.r.d.flush()
+        self.assert_still_serves(b"still ours")
+
     def test_a_requestor_that_vanishes_is_ignored(self):
         for text in (b"small", LARGE):
             with self.subTest(len(text)):
                 self.copy(text)
                 self.vanish_mid_request()
                 self.assert_still_serves(text)
+
+
+class HandOver(RequestorTestCase):
+    def test_requests_made_while_runs_hand_over_are_all_answered(self):
+        # One-argument runs one after the other, each handing the clipboard to
+        # a new keeper while a requestor asks again and again: whoever owns
+        # CLIPBOARD at a request, dulmo or a keeper on its way out, must
+        # answer it before it goes.
+        stop = threading.Event()
+        unanswered = []
+
+        def ask_until_stopped():
+            asker = Requestor(self.x.display)
+            try:
+                while not stop.is_set():
+                    if asker.owner("CLIPBOARD") == X.NONE:
+                        continue
+                    try:
+                        asker.request("UTF8_STRING", asker.atom("ASKED"))
+                    except TimeoutError:
+                        unanswered.append(asker.owner("CLIPBOARD"))
+            finally:
+                asker.close()
+
+        self.copy(b"run 0")
+        asker = threading.Thread(target=ask_until_stopped)
+        asker.start()
+        try:
+            for run in range(1, 150):
+                self.copy(b"run %d" % run)
+        finally:
+            stop.set()
+            asker.join()
+        self.assertEqual(unanswered, [])
+        self.assert_still_serves(b"run 149")
 
 
 class Incr(RequestorTestCase):

@@ -2,7 +2,13 @@
 
 void ClipboardHost::processClipboardEvents() {
     owner_.dropExpiredTransfers();
-    while (XEvent event = x_.pendingEvent()) owner_.handle(*event);
-    // Replies are only written out on a flush; the module's loop may block next.
-    x_.flush();
+    // Answers are only written out on a flush, and a flush can read events
+    // into xcb's queue, where the module's watcher on the socket never sees
+    // them: handle events until the queue stays empty after a flush.
+    for (;;) {
+        x_.flush();
+        XEvent event = x_.pendingEvent();
+        if (!event) return;
+        owner_.handle(*event);
+    }
 }

@@ -111,9 +111,12 @@ XEvent XConnection::pendingEvent() {
 
 XEvent XConnection::nextEvent(Clock::time_point deadline) {
     for (;;) {
+        // A flush can read events into xcb's queue while it writes. The queue
+        // is looked at after it: an event left there would never wake the
+        // poll below, which watches a socket that is already empty.
+        xcb_flush(connection_);
         if (XEvent event = pendingEvent()) return event;
         if (lost()) return nullptr;
-        xcb_flush(connection_);
         pollfd watched{descriptor(), POLLIN, 0};
         int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) return nullptr;

@@ -39,6 +39,10 @@ class RequestorTestCase(XTestCase):
 
     def assert_still_serves(self, text):
         self.assertEqual(self.clipboard(), text)
+        # One keeper serves; one it replaced may still be on its way out.
+        deadline = time.monotonic() + PROMPT
+        while len(self.x.keepers()) > 1 and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual(len(self.x.keepers()), 1)
 
 

@@ -1,5 +1,7 @@
 #include "ClipboardManagerHandoff.h"
 
+#include "Serving.h"
+
 namespace {
 
 // Peers wait between one and five seconds for a manager.
@@ -34,15 +36,6 @@ XEvent ServeUntil(XConnection& x, SelectionOwner& owner, Clock::time_point until
 }
 
 }  // namespace
-
-void FinishTransfers(XConnection& x, SelectionOwner& owner) {
-    // Each transfer gives up after its own stall limit, so this ends.
-    while (owner.transferring() && !x.lost()) {
-        XEvent event = x.nextEvent(owner.nextDeadline());
-        owner.dropExpiredTransfers();
-        if (event) owner.handle(*event);
-    }
-}
 
 ManagerAnswer HandOffToClipboardManager(XConnection& x, SelectionOwner& owner) {
     if (!ManagerRuns(x)) return ManagerAnswer::Absent;

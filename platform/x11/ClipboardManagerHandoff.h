@@ -14,6 +14,3 @@ enum class ManagerAnswer {
 };
 
 ManagerAnswer HandOffToClipboardManager(XConnection& x, SelectionOwner& owner);
-
-// Serves until every INCR transfer under way has ended or given up.
-void FinishTransfers(XConnection& x, SelectionOwner& owner);

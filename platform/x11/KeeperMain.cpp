@@ -11,8 +11,8 @@
 
 #include <csignal>
 
-#include "ClipboardManagerHandoff.h"
 #include "KeeperProtocol.h"
+#include "Serving.h"
 #include "SelectionOwner.h"
 #include "XConnection.h"
 
@@ -46,11 +46,7 @@ void Answer(char status) {
 }
 
 void ServeUntilReplaced(XConnection& x, SelectionOwner& owner) {
-    while (owner.owns() && !x.lost()) {
-        XEvent event = x.nextEvent(owner.nextDeadline());
-        owner.dropExpiredTransfers();
-        if (event) owner.handle(*event);
-    }
+    ServeWhile(x, owner, [&] { return owner.owns(); });
     // Pieces already promised to a requestor still go out.
     FinishTransfers(x, owner);
 }

@@ -14,7 +14,6 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& operator[](int index) const { return items_.at(static_cast<std::size_t>(index)); }
     const std::vector<std::string>& All() const { return items_; }
-    void Clear() { items_.clear(); }
 
 private:
     std::vector<std::string> items_;

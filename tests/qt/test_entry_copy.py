@@ -31,15 +31,19 @@ class EntryCopy(DesktopTestCase):
         self.xdotool("key", "alt+x")
         self.assertEqual(self.wait_for_end(window_process), 0)
 
-    def test_the_last_copied_text_outlives_the_window(self):
-        window_process = self.start_dulmo(b"first", b"second")
+    def copy_second_of_two_and_close(self, process):
+        """In the window of `process`, listing "first" and "second": copies the
+        second, closes with Alt+X, and checks the copy outlived the window."""
         window = self.wait_for_main_window()
         _, second = self.row_centres(window, 2)
         self.double_click(window, 40, second)
         self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
         self.xdotool("key", "alt+x")
-        self.assertEqual(self.wait_for_end(window_process), 0)
+        self.assertEqual(self.wait_for_end(process), 0)
         self.assertEqual(self.clipboard(), b"second")
+
+    def test_the_last_copied_text_outlives_the_window(self):
+        self.copy_second_of_two_and_close(self.start_dulmo(b"first", b"second"))
         self.assertEqual(self.clipboard_by_xsel(), b"second")
 
     def test_copies_with_standard_streams_closed(self):
@@ -49,20 +53,11 @@ class EntryCopy(DesktopTestCase):
         del self.x.env["XDG_RUNTIME_DIR"]
         for closed in ("2>&-", "<&- >&- 2>&-"):
             with self.subTest(closed):
-                self.copy_second_entry_with(closed)
-
-    def copy_second_entry_with(self, redirection):
-        self.offer(b"before")
-        process = subprocess.Popen(["sh", "-c", f'exec "$0" "$@" {redirection}', DULMO, "first", "second"],
-                                   env=self.x.env)
-        self.addCleanup(self.stop_process, process)
-        window = self.wait_for_main_window()
-        _, second = self.row_centres(window, 2)
-        self.double_click(window, 40, second)
-        self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
-        self.xdotool("key", "alt+x")
-        self.assertEqual(self.wait_for_end(process), 0)
-        self.assertEqual(self.clipboard(), b"second")
+                self.offer(b"before")
+                process = subprocess.Popen(["sh", "-c", f'exec "$0" "$@" {closed}', DULMO, "first", "second"],
+                                           env=self.x.env)
+                self.addCleanup(self.stop_process, process)
+                self.copy_second_of_two_and_close(process)
 
 
 class NothingCopied(DesktopTestCase):

@@ -1,5 +1,6 @@
 #include "SelectionOwner.h"
 
+#include <array>
 #include <cstring>
 
 #include "Latin1.h"
@@ -103,7 +104,12 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request) {
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
-    xcb_send_event(x_.raw(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    // SendEvent carries 32 bytes, more than xcb's struct holds: the rest go
+    // as zeros rather than whatever follows the struct in memory.
+    std::array<char, 32> bytes{};
+    static_assert(sizeof notify <= bytes.size());
+    std::memcpy(bytes.data(), &notify, sizeof notify);
+    xcb_send_event(x_.raw(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, bytes.data());
 }
 
 bool SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {

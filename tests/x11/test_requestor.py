@@ -113,6 +113,18 @@ class Conformance(RequestorTestCase):
             with self.subTest(when=when):
                 self.assertEqual(self.r.request("UTF8_STRING", prop, when=when).property, answered)
 
+    def test_an_answer_carries_nothing_but_the_answer(self):
+        # SelectionNotify is 32 bytes on the wire; the 8 after its fields are
+        # unused and must be zero, not bytes of the owner's memory.
+        self.copy(b"padded")
+        a = self.r.atom
+        self.r.set_atoms(a("PAIRS"), [a("UTF8_STRING"), a("ONE"), a("image/png"), a("TWO")])
+        for target, prop in (("UTF8_STRING", a("P")), ("TARGETS", a("P")), ("TIMESTAMP", a("P")),
+                             ("image/png", a("P")), ("MULTIPLE", a("PAIRS"))):
+            with self.subTest(target):
+                notify = self.r.request(target, prop)
+                self.assertEqual(bytes(notify._binary[24:32]), bytes(8))
+
     def test_requests_for_other_targets_are_refused(self):
         self.copy(b"text")
         for target in ("image/png", "text/html", "PIXMAP", "DELETE"):

@@ -1,6 +1,5 @@
 #include "SelectionOwner.h"
 
-#include <array>
 #include <cstring>
 
 #include "Latin1.h"
@@ -88,14 +87,19 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request) {
     const Atoms& atoms = x_.atoms();
     // Obsolete requestors give no property: the target's name serves as one.
     const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    std::optional<PropertyValue> value;
     bool served = false;
     // We never ask ourselves: a request naming our own window as requestor
     // is forged, and serving it would write into our window and, through an
     // INCR transfer, change the event mask our timestamps depend on.
     if (owning_ && request.selection == atoms.CLIPBOARD && request.requestor != window_ &&
         !beforeOwnership(request.time)) {
-        served = request.target == atoms.MULTIPLE ? convertMultiple(request.requestor, property)
-                                                  : convert(request.requestor, request.target, property);
+        if (request.target == atoms.MULTIPLE) {
+            served = convertMultiple(request.requestor, property);
+        } else {
+            value = convert(request.requestor, request.target, property);
+            served = value.has_value();
+        }
     }
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -106,10 +110,15 @@ void SelectionOwner::answer(const xcb_selection_request_event_t& request) {
     notify.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
     // SendEvent carries 32 bytes, more than xcb's struct holds: the rest go
     // as zeros rather than whatever follows the struct in memory.
-    std::array<char, 32> bytes{};
+    EventBytes bytes{};
     static_assert(sizeof notify <= bytes.size());
     std::memcpy(bytes.data(), &notify, sizeof notify);
-    xcb_send_event(x_.raw(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, bytes.data());
+    // The requestor waits for the notification alone: it goes out with the
+    // property it announces.
+    if (value)
+        x_.replacePropertyThenSend(request.requestor, property, *value, request.requestor, bytes);
+    else
+        x_.sendEvent(request.requestor, bytes);
 }
 
 bool SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
@@ -122,20 +131,22 @@ bool SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property
     if (!reply || reply->type != atoms.ATOM_PAIR || reply->format != 32 || reply->bytes_after != 0) return false;
     const uint32_t count = reply->value_len;
     if (count % 2 != 0 || count > multiplePairLimit * 2) return false;
-    std::vector<xcb_atom_t> pairs(count);
-    if (count) std::memcpy(pairs.data(), xcb_get_property_value(reply.get()), count * sizeof(xcb_atom_t));
+    PropertyValue pairs{atoms.ATOM_PAIR, 32, nullptr, std::vector<uint32_t>(count)};
+    if (count) std::memcpy(pairs.items.data(), xcb_get_property_value(reply.get()), count * sizeof(xcb_atom_t));
     bool anyFailed = false;
     for (uint32_t i = 0; i < count; i += 2) {
-        const xcb_atom_t target = pairs[i], pairProperty = pairs[i + 1];
-        const bool converted = target != atoms.MULTIPLE && pairProperty != XCB_ATOM_NONE &&
-                               convert(requestor, target, pairProperty);
-        if (!converted) {
-            pairs[i] = XCB_ATOM_NONE;
+        const xcb_atom_t target = pairs.items[i], pairProperty = pairs.items[i + 1];
+        std::optional<PropertyValue> converted;
+        if (target != atoms.MULTIPLE && pairProperty != XCB_ATOM_NONE)
+            converted = convert(requestor, target, pairProperty);
+        if (converted) {
+            x_.replaceProperty(requestor, pairProperty, *converted);
+        } else {
+            pairs.items[i] = XCB_ATOM_NONE;
             anyFailed = true;
         }
     }
-    if (anyFailed)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, atoms.ATOM_PAIR, 32, count, pairs.data());
+    if (anyFailed) x_.replaceProperty(requestor, property, pairs);
     return true;
 }
 
@@ -158,47 +169,32 @@ std::shared_ptr<const std::string> SelectionOwner::latin1() {
     return *latin1_;
 }
 
-bool SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+std::optional<PropertyValue> SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     const Atoms& a = x_.atoms();
-    xcb_connection_t* c = x_.raw();
-    if (target == a.TARGETS) {
-        const std::vector<xcb_atom_t> list = targets();
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(list.size()), list.data());
-    } else if (target == a.TIMESTAMP) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
-    } else if (target == a.SAVE_TARGETS) {
-        // Only a side effect for a clipboard manager; the reply carries nothing.
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, a.NULL_TYPE, 32, 0, nullptr);
-    } else if (target == a.UTF8_STRING || target == a.TEXT) {
-        send(requestor, property, a.UTF8_STRING, text_);
-    } else if (target == a.TEXT_PLAIN_UTF8) {
-        send(requestor, property, a.TEXT_PLAIN_UTF8, text_);
-    } else if (target == XCB_ATOM_STRING || target == a.TEXT_PLAIN) {
+    if (target == a.TARGETS) return PropertyValue{XCB_ATOM_ATOM, 32, nullptr, targets()};
+    if (target == a.TIMESTAMP) return PropertyValue{XCB_ATOM_INTEGER, 32, nullptr, {time_}};
+    // Only a side effect for a clipboard manager; the reply carries nothing.
+    if (target == a.SAVE_TARGETS) return PropertyValue{a.NULL_TYPE, 32, nullptr, {}};
+    if (target == a.UTF8_STRING || target == a.TEXT) return textValue(requestor, property, a.UTF8_STRING, text_);
+    if (target == a.TEXT_PLAIN_UTF8) return textValue(requestor, property, a.TEXT_PLAIN_UTF8, text_);
+    if (target == XCB_ATOM_STRING || target == a.TEXT_PLAIN) {
         std::shared_ptr<const std::string> converted = latin1();
-        if (!converted) return false;
-        send(requestor, property, target, std::move(converted));
-    } else {
-        return false;
+        if (!converted) return std::nullopt;
+        return textValue(requestor, property, target, std::move(converted));
     }
-    return true;
+    return std::nullopt;
 }
 
-void SelectionOwner::send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                          std::shared_ptr<const std::string> data) {
-    xcb_connection_t* c = x_.raw();
-    if (data->size() <= x_.maximumPropertyBytes()) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                            static_cast<uint32_t>(data->size()), data->data());
-        return;
-    }
+PropertyValue SelectionOwner::textValue(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                                        std::shared_ptr<const std::string> data) {
+    if (data->size() <= x_.maximumPropertyBytes()) return PropertyValue{type, 8, std::move(data), {}};
     // INCR: announce a lower bound of the size; the pieces follow each time
     // the requestor deletes the property.
     watchRequestor(requestor, true);
     const uint32_t size = static_cast<uint32_t>(data->size());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, x_.atoms().INCR, 32, 1, &size);
     transfers_[{requestor, property}] =
         IncrTransfer{requestor, property, type, std::move(data), 0, Clock::now() + transferStallLimit};
+    return PropertyValue{x_.atoms().INCR, 32, nullptr, {size}};
 }
 
 void SelectionOwner::continueTransfer(const xcb_property_notify_event_t& notify) {

@@ -52,10 +52,14 @@ private:
 
     void answer(const xcb_selection_request_event_t& request);
     bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
-    bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    // The value `target` gives `property`, or nothing if it is refused. A
+    // text too large for one request starts an INCR transfer and gives its
+    // announcement.
+    std::optional<PropertyValue> convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    PropertyValue textValue(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                            std::shared_ptr<const std::string> data);
     std::vector<xcb_atom_t> targets();
     std::shared_ptr<const std::string> latin1();
-    void send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::shared_ptr<const std::string> data);
     void continueTransfer(const xcb_property_notify_event_t& notify);
     void dropTransfersTo(xcb_window_t requestor);
     void unwatchIfIdle(xcb_window_t requestor);

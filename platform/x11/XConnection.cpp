@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +19,22 @@ constexpr std::size_t bigRequestLengthBytes = 4;
 constexpr std::size_t coreRequestLimitBytes = 65535 * 4;
 
 constexpr auto serverAnswerLimit = std::chrono::seconds(5);
+
+// SendEvent: opcode, propagate, length, destination and event mask, then
+// the event itself.
+constexpr std::size_t sendEventHeaderBytes = 12;
+
+// Stores `value` at `at` in the client's byte order, which is the host's
+// (xcb connects in host order).
+template <class Word>
+std::size_t Put(uint8_t* at, Word value) {
+    std::memcpy(at, &value, sizeof value);
+    return sizeof value;
+}
+
+// Called by xcb when it wants the socket back after a write of our own: we
+// keep nothing unwritten, so there is nothing to hand over.
+void NothingPending(void*) {}
 
 std::string ConnectDiagnosis(const char* display) {
     if (!display || !*display)
@@ -113,16 +132,23 @@ XEvent XConnection::nextEvent(Clock::time_point deadline) {
     for (;;) {
         // A flush can read events into xcb's queue while it writes. The queue
         // is looked at after it: an event left there would never wake the
-        // poll below, which watches a socket that is already empty.
+        // poll below, which watches a socket that is already empty. Only the
+        // queue: the socket is read once poll says there is something, not
+        // on every turn only to find it empty.
         xcb_flush(connection_);
-        if (XEvent event = pendingEvent()) return event;
+        if (!deferred_.empty()) return pendingEvent();
+        if (XEvent event{xcb_poll_for_queued_event(connection_)}) return event;
         if (lost()) return nullptr;
         pollfd watched{descriptor(), POLLIN, 0};
         int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) return nullptr;
-        // Readable, or hung up: xcb_poll_for_event reads it (or notes the
-        // error) on the next turn. A time-out ends the wait.
-        if (ready == 0 && Clock::now() >= deadline) return nullptr;
+        // Readable, or hung up: xcb_poll_for_event reads it, or notes the
+        // error for lost(). A time-out ends the wait.
+        if (ready > 0) {
+            if (XEvent event{xcb_poll_for_event(connection_)}) return event;
+        } else if (ready == 0 && Clock::now() >= deadline) {
+            return nullptr;
+        }
     }
 }
 
@@ -156,6 +182,71 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
         others.pop_back();
     }
     return found;
+}
+
+void XConnection::replaceProperty(xcb_window_t window, xcb_atom_t property, const PropertyValue& value) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, value.type, value.format, value.count(),
+                        value.data());
+}
+
+void XConnection::sendEvent(xcb_window_t destination, const EventBytes& event) {
+    xcb_send_event(connection_, 0, destination, XCB_EVENT_MASK_NO_EVENT, event.data());
+}
+
+void XConnection::replacePropertyThenSend(xcb_window_t window, xcb_atom_t property, const PropertyValue& value,
+                                          xcb_window_t destination, const EventBytes& event) {
+    const std::size_t bytes = value.bytes();
+    if (bytes > maximumPropertyBytes_) {
+        // Not ours to send whole; xcb refuses it the way it refuses any
+        // request that is too long.
+        replaceProperty(window, property, value);
+        sendEvent(destination, event);
+        return;
+    }
+    // xcb writes a request whose data does not fit its buffer at once and
+    // queues the next one for a later write. Both are encoded here instead
+    // and handed to xcb's own writer together (xcb_take_socket and
+    // xcb_writev are its interface for requests written by the caller).
+    const std::size_t padding = (4 - bytes % 4) % 4;
+    std::size_t units = (changePropertyHeaderBytes + bytes + padding) / 4;
+    // Beyond the core 16-bit length, BIG-REQUESTS puts a zero there and the
+    // length, its own word included, in a 32-bit word after it.
+    const bool longLength = units > 0xFFFF;
+    if (longLength) ++units;
+    std::array<uint8_t, changePropertyHeaderBytes + bigRequestLengthBytes> change{};
+    std::size_t at = 0;
+    at += Put<uint8_t>(&change[at], XCB_CHANGE_PROPERTY);
+    at += Put<uint8_t>(&change[at], XCB_PROP_MODE_REPLACE);
+    at += Put<uint16_t>(&change[at], longLength ? 0 : static_cast<uint16_t>(units));
+    if (longLength) at += Put<uint32_t>(&change[at], static_cast<uint32_t>(units));
+    at += Put<uint32_t>(&change[at], window);
+    at += Put<uint32_t>(&change[at], property);
+    at += Put<uint32_t>(&change[at], value.type);
+    at += Put<uint8_t>(&change[at], value.format);
+    at += 3;
+    at += Put<uint32_t>(&change[at], value.count());
+
+    std::array<uint8_t, sendEventHeaderBytes + std::tuple_size_v<EventBytes>> send{};
+    std::size_t sendAt = 0;
+    sendAt += Put<uint8_t>(&send[sendAt], XCB_SEND_EVENT);
+    sendAt += Put<uint8_t>(&send[sendAt], 0);
+    sendAt += Put<uint16_t>(&send[sendAt], static_cast<uint16_t>(send.size() / 4));
+    sendAt += Put<uint32_t>(&send[sendAt], destination);
+    sendAt += Put<uint32_t>(&send[sendAt], XCB_EVENT_MASK_NO_EVENT);
+    std::memcpy(&send[sendAt], event.data(), event.size());
+
+    static const uint8_t zeros[4] = {};
+    iovec pieces[] = {{change.data(), at},
+                      {const_cast<void*>(value.data()), bytes},
+                      {const_cast<uint8_t*>(zeros), padding},
+                      {send.data(), send.size()}};
+    // Errors these requests cause (a requestor that vanished) arrive as
+    // events, as for any unchecked request. xcb follows the sequence numbers
+    // through the events it reads, and every answer follows the request
+    // event that asked for it, so the numbers never run away from it.
+    uint64_t sent = 0;
+    if (xcb_take_socket(connection_, NothingPending, nullptr, 0, &sent))
+        xcb_writev(connection_, pieces, std::size(pieces), 2);
 }
 
 void XConnection::sync() {

@@ -8,11 +8,13 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Atoms.h"
 
@@ -21,6 +23,21 @@ struct FreeDeleter {
 };
 using XEvent = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
 using Clock = std::chrono::steady_clock;
+// An event as SendEvent carries it: 32 bytes, the unused ones zero.
+using EventBytes = std::array<char, 32>;
+
+// A property's new value: `count()` items of `format` bits, either a text
+// (format 8) or 32-bit items such as atoms.
+struct PropertyValue {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    uint8_t format = 8;
+    std::shared_ptr<const std::string> text;
+    std::vector<uint32_t> items;
+
+    const void* data() const { return text ? static_cast<const void*>(text->data()) : items.data(); }
+    uint32_t count() const { return static_cast<uint32_t>(text ? text->size() : items.size()); }
+    std::size_t bytes() const { return std::size_t{count()} * (format / 8); }
+};
 
 class XConnection {
 public:
@@ -56,6 +73,17 @@ public:
     // append to `window`'s property produces. Returns false when the server
     // does not answer within a bounded wait.
     bool fetchServerTime(xcb_window_t window, xcb_timestamp_t& time);
+
+    // Replaces `property` on `window` with `value`.
+    void replaceProperty(xcb_window_t window, xcb_atom_t property, const PropertyValue& value);
+    // Sends `event` to `destination`'s client, to no other.
+    void sendEvent(xcb_window_t destination, const EventBytes& event);
+    // replaceProperty, then sendEvent, in one write: the server reads both
+    // requests at once, so the event reaches its client a wake-up sooner
+    // than when it follows in a write of its own. `value` must fit in one
+    // request (maximumPropertyBytes()).
+    void replacePropertyThenSend(xcb_window_t window, xcb_atom_t property, const PropertyValue& value,
+                                 xcb_window_t destination, const EventBytes& event);
 
     void flush() { xcb_flush(connection_); }
     // A round trip: afterwards every event the server sent before it has

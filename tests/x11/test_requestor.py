@@ -97,6 +97,21 @@ class Conformance(RequestorTestCase):
         self.r.request("UTF8_STRING", self.r.atom("WHOLE"))
         self.assertEqual(self.r.read(self.r.atom("WHOLE")), ("UTF8_STRING", 8, LARGE))
 
+    def test_texts_around_the_core_request_length_go_whole_and_exact(self):
+        # Up to 65,535 four-byte units a request states its length in 16 bits;
+        # beyond, BIG-REQUESTS' 32-bit form. Each size pads differently.
+        core_limit = 65535 * 4 - 24
+        for size in (core_limit - 1, core_limit, core_limit + 1, core_limit + 2, core_limit + 3, core_limit + 4):
+            with self.subTest(size=size):
+                text = bytes(33 + (i * 7) % 94 for i in range(size))
+                self.keep(text)
+                prop = self.r.atom("SIZED")
+                self.r.request("UTF8_STRING", prop)
+                self.assertEqual(self.r.read(prop, delete=True), ("UTF8_STRING", 8, text))
+                self.assertEqual(self.clipboard(), text)
+                self.assertEqual(self.clipboard_by_xsel(), text)
+                self.assertIn("UTF8_STRING", self.targets())
+
     def test_a_request_without_property_gets_the_target_as_property(self):
         self.copy(b"obsolete requestor")
         notify = self.r.request("UTF8_STRING", X.NONE)

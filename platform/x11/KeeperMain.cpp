@@ -1,10 +1,10 @@
 // dulmo-keeper: keeps the clipboard's text alive after dulmo has ended.
 //
 // dulmo starts it with a socket as standard input and output (see
-// KeeperProtocol.h). It reads the text, connects to the display and fetches
-// a server time, then waits for the command to take CLIPBOARD. Once it has
-// answered, it holds nothing but /dev/null and its X connection, and serves
-// the text until another client takes CLIPBOARD or the X connection ends.
+// KeeperProtocol.h). It reads the text and connects to the display, then
+// waits for the command to take CLIPBOARD. Once it has answered, it holds
+// nothing but /dev/null and its X connection, and serves the text until
+// another client takes CLIPBOARD or the X connection ends.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,17 +58,19 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     std::string text;
     if (!ReadText(text)) return 1;
-    // Ready before dulmo asks: a connection, a window and a fresh server time.
+    // Ready before dulmo asks: a connection and a window.
     std::string diagnosis;
     std::unique_ptr<XConnection> x = XConnection::open(diagnosis);
     std::unique_ptr<SelectionOwner> owner;
-    xcb_timestamp_t time = XCB_CURRENT_TIME;
     if (x) owner = std::make_unique<SelectionOwner>(*x, x->createHiddenWindow());
-    const bool ready = owner && x->fetchServerTime(owner->window(), time);
     char command = 0;
+    KeeperTime time = XCB_CURRENT_TIME;
     // The socket's end instead of a command: not needed after all.
-    if (!ReadExactly(0, &command, 1) || command != KeeperTakeClipboard) return 0;
-    const bool owned = ready && owner->take(std::move(text), time);
+    if (!ReadExactly(0, &command, 1) || command != KeeperTakeClipboard ||
+        !ReadExactly(0, reinterpret_cast<char*>(&time), sizeof time))
+        return 0;
+    bool owned = false;
+    if (owner) owned = time == XCB_CURRENT_TIME ? owner->take(std::move(text)) : owner->take(std::move(text), time);
     Answer(owned ? KeeperOwnsClipboard : KeeperFailed);
     if (!owned) return 1;
     ServeUntilReplaced(*x, *owner);

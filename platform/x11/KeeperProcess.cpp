@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "HelperLocator.h"
 #include "KeeperProtocol.h"
@@ -16,23 +19,39 @@ namespace {
 // The keeper has this long for each step: reading the text, taking over.
 constexpr int keeperAnswerMilliseconds = 5000;
 
-// In the forked children: only async-signal-safe calls until exec.
-[[noreturn]] void BecomeKeeper(const char* path, int channel) {
-    if (::setsid() < 0) ::_exit(127);
-    // The second fork leaves a process that is not our child and, not being
-    // a session leader, can never acquire a terminal.
-    if (::fork() != 0) ::_exit(0);
-    if (::chdir("/") != 0) ::_exit(127);
-    // Above the standard descriptors, so that the dup2 calls below never act
-    // on the channel itself (a dup2 onto itself would keep its close-on-exec).
-    if (channel <= 2 && (channel = ::fcntl(channel, F_DUPFD, 3)) < 0) ::_exit(127);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    // The channel stands in for standard input and output until the keeper
-    // has answered; then both become /dev/null.
-    if (devNull < 0 || ::dup2(channel, 0) < 0 || ::dup2(channel, 1) < 0 || ::dup2(devNull, 2) < 0) ::_exit(127);
-    ::close_range(3, ~0U, 0);
-    ::execl(path, "dulmo-keeper", static_cast<char*>(nullptr));
-    ::_exit(127);
+// The keeper's process: a child in a session of its own, so that it holds
+// no terminal and no signal meant for our process group reaches it; it opens
+// no terminal, so as the session's leader it never gets one. It runs from
+// "/" and keeps none of our descriptors: the channel stands in for standard
+// input and output until it has answered (then both become /dev/null), and
+// standard error is /dev/null. posix_spawn starts it without copying our
+// address space, as fork would.
+pid_t SpawnKeeper(const char* path, int channel) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    pid_t child = -1;
+    char* const arguments[] = {const_cast<char*>("dulmo-keeper"), nullptr};
+    if (posix_spawn_file_actions_adddup2(&actions, channel, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, channel, 1) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        posix_spawn_file_actions_addchdir_np(&actions, "/") == 0 &&
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+            0 &&
+        posix_spawnattr_setsigmask(&attributes, &none) == 0 && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+        posix_spawn(&child, path, &actions, &attributes, arguments, environ) != 0)
+        child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
 }
 
 bool SendAll(int socket, const char* data, std::size_t size) {
@@ -70,26 +89,44 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
         diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
         return false;
     }
-    const pid_t child = ::fork();
-    if (child == 0) BecomeKeeper(path.c_str(), channel[1]);
+    // The keeper's end goes to its descriptors 0 and 1: it must not be one
+    // of them already, or a dup2 onto itself would leave it close-on-exec.
+    if (channel[1] <= 2) {
+        const int moved = ::fcntl(channel[1], F_DUPFD_CLOEXEC, 3);
+        ::close(channel[1]);
+        channel[1] = moved;
+    }
+    const pid_t child = channel[1] < 0 ? -1 : SpawnKeeper(path.c_str(), channel[1]);
     ::close(channel[1]);
-    if (child > 0) ::waitpid(child, nullptr, 0);  // the intermediate process ends at once
     if (child < 0 || !SendText(channel[0], text)) {
         ::close(channel[0]);
+        if (child > 0) ::waitpid(child, nullptr, 0);
         diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not start";
         return false;
     }
     channel_ = channel[0];
+    pid_ = child;
     return true;
 }
 
-bool KeeperProcess::takeOver(std::string& diagnosis) {
-    const bool owned = started() && SendAll(channel_, &KeeperTakeClipboard, 1) &&
+bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
+    char command[1 + sizeof(KeeperTime)] = {KeeperTakeClipboard};
+    const KeeperTime keeperTime = time;
+    std::memcpy(command + 1, &keeperTime, sizeof keeperTime);
+    const bool owned = started() && SendAll(channel_, command, sizeof command) &&
                        ReceiveStatus(channel_) == KeeperOwnsClipboard;
     if (started()) ::close(channel_);
     channel_ = -1;
+    // A keeper that refused has ended or is ending; one that owns the
+    // clipboard is left to run, and is reparented once we exit.
+    if (!owned) reap();
+    pid_ = -1;
     if (!owned) diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
     return owned;
+}
+
+void KeeperProcess::reap() {
+    if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
 }
 
 void KeeperProcess::standDown() {
@@ -102,4 +139,6 @@ void KeeperProcess::standDown() {
     }
     ::close(channel_);
     channel_ = -1;
+    reap();
+    pid_ = -1;
 }

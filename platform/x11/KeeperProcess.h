@@ -5,10 +5,13 @@
 // start() launches it early, with the text, so it is connected and ready
 // while the program is still showing its window; takeOver() then makes it
 // own CLIPBOARD before the program exits, so the clipboard never goes
-// without an owner. The keeper is a grandchild in a session of its own (not
-// our child, holding no terminal), runs from "/", and keeps none of our
-// descriptors: its standard streams are /dev/null once it has answered, so
-// a caller reading our output (`out=$(dulmo x)`) sees the end at once.
+// without an owner. The keeper runs in a session of its own (holding no
+// terminal), from "/", and keeps none of our descriptors: its standard
+// streams are /dev/null once it has answered, so a caller reading our
+// output (`out=$(dulmo x)`) sees the end at once.
+
+#include <sys/types.h>
+#include <xcb/xcb.h>
 
 #include <string>
 
@@ -24,13 +27,19 @@ public:
     bool start(const std::string& text, std::string& diagnosis);
     bool started() const { return channel_ >= 0; }
 
-    // Has the keeper take CLIPBOARD; true once it reports that it owns it.
-    bool takeOver(std::string& diagnosis);
+    // Has the keeper take CLIPBOARD with our ownership `time`; true once it
+    // reports that it owns it.
+    bool takeOver(xcb_timestamp_t time, std::string& diagnosis);
 
     // The keeper is not needed: it ends without taking anything. Waits for
     // it to be gone (bounded), so no idle keeper outlives the program.
     void standDown();
 
 private:
+    // Collects the keeper's exit status if it has ended, so that no dead
+    // child lingers while we still run.
+    void reap();
+
     int channel_ = -1;
+    pid_t pid_ = -1;
 };

@@ -101,7 +101,7 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
         keeper_.standDown();
         return true;
     }
-    const bool takenOver = keeper_.takeOver(diagnosis);
+    const bool takenOver = keeper_.takeOver(owner_->ownershipTime(), diagnosis);
     // Requests that reached us before the keeper took over are still ours to
     // answer; unanswered, their requestors would wait forever. When the keeper
     // refused because a client took the clipboard after it got ready, that

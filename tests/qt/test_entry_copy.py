@@ -1,6 +1,7 @@
 """The list run: what a double-click copies, and what copies nothing."""
 
 import subprocess
+import time
 import unittest
 
 from desktop import DULMO, DesktopTestCase
@@ -45,6 +46,22 @@ class EntryCopy(DesktopTestCase):
     def test_the_last_copied_text_outlives_the_window(self):
         self.copy_second_of_two_and_close(self.start_dulmo(b"first", b"second"))
         self.assertEqual(self.clipboard_by_xsel(), b"second")
+
+    def test_the_keeper_goes_on_with_the_copys_ownership_time(self):
+        # TIMESTAMP tells requestors when the clipboard got its content: the
+        # double-click, not the window's end, when the keeper took over.
+        process = self.start_dulmo(b"first", b"second")
+        window = self.wait_for_main_window()
+        _, second = self.row_centres(window, 2)
+        self.double_click(window, 40, second)
+        self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
+        copied_at = self.clipboard("TIMESTAMP")
+        self.assertTrue(copied_at)
+        time.sleep(0.2)
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(self.clipboard(), b"second")
+        self.assertEqual(self.clipboard("TIMESTAMP"), copied_at)
 
     def test_copies_with_standard_streams_closed(self):
         # Started by a launcher that closed standard error (or every standard

@@ -124,7 +124,8 @@ class XTestCase(unittest.TestCase):
                                       stderr=subprocess.DEVNULL, start_new_session=True)
             self.addCleanup(lambda: (keeper.kill(), keeper.wait()))
             ours.settimeout(PROMPT)
-            ours.sendall(struct.pack("=Q", len(text)) + text + b"T")
+            # Time 0: the keeper takes it with a server time of its own.
+            ours.sendall(struct.pack("=Q", len(text)) + text + b"T" + struct.pack("=I", 0))
             self.assertEqual(ours.recv(1), b"1")
 
     def xclip(self, *arguments, input=None):

@@ -16,8 +16,15 @@ for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libxcb1 libqt6widgets6; do
+for library in libc6 libqt6widgets6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends" >&2; exit 1; }
+done
+
+# The libraries linked into the programs come with their notices.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/dulmo/copyright)
+for notice in "Bart Massey, Jamey Sharp, and Josh Triplett" "Copyright 1988, 1998  The Open Group" \
+              "Copyright 1989, 1998  The Open Group"; do
+  grep -qF "$notice" <<<"$copyright" || { echo "the copyright file lacks \"$notice\"" >&2; exit 1; }
 done
 
 errors=$(lintian --no-cfg "$deb" 2>/dev/null | grep '^E:' || true)

@@ -119,14 +119,16 @@ bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
     channel_ = -1;
     // A keeper that refused has ended or is ending; one that owns the
     // clipboard is left to run, and is reparented once we exit.
-    if (!owned) reap();
+    if (!owned) reap(false);
     pid_ = -1;
     if (!owned) diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
     return owned;
 }
 
-void KeeperProcess::reap() {
-    if (pid_ > 0) ::waitpid(pid_, nullptr, WNOHANG);
+void KeeperProcess::reap(bool ending) {
+    // A keeper whose end of the channel has closed is exiting: waiting for
+    // it is brief. Any other is only collected if it has already ended.
+    if (pid_ > 0) ::waitpid(pid_, nullptr, ending ? 0 : WNOHANG);
 }
 
 void KeeperProcess::standDown() {
@@ -135,10 +137,11 @@ void KeeperProcess::standDown() {
     // The keeper's end closes when it exits.
     pollfd gone{channel_, POLLIN, 0};
     char ignored;
-    while (::poll(&gone, 1, keeperAnswerMilliseconds) > 0 && ::read(channel_, &ignored, 1) > 0) {
+    ssize_t received = -1;
+    while (::poll(&gone, 1, keeperAnswerMilliseconds) > 0 && (received = ::read(channel_, &ignored, 1)) > 0) {
     }
     ::close(channel_);
     channel_ = -1;
-    reap();
+    reap(received == 0);
     pid_ = -1;
 }

@@ -36,9 +36,9 @@ public:
     void standDown();
 
 private:
-    // Collects the keeper's exit status if it has ended, so that no dead
-    // child lingers while we still run.
-    void reap();
+    // Collects the keeper's exit status, so that no dead child lingers while
+    // we still run; `ending`: it is known to be on its way out.
+    void reap(bool ending);
 
     int channel_ = -1;
     pid_t pid_ = -1;

@@ -467,6 +467,10 @@ std::vector<xcb_selection_notify_event_t> Session::takeNotifies() {
     std::vector<xcb_selection_notify_event_t> notifies;
     for (auto it = peerEvents_.begin(); it != peerEvents_.end();) {
         if (EventType(**it) == XCB_SELECTION_NOTIFY) {
+            // Of the event's 32 bytes on the wire, those after its fields are unused.
+            const auto* wire = reinterpret_cast<const unsigned char*>(it->get());
+            for (std::size_t i = sizeof(xcb_selection_notify_event_t); i < 32; ++i)
+                if (wire[i] != 0) Fail("a SelectionNotify carries bytes that are not part of the answer");
             notifies.push_back(reinterpret_cast<const xcb_selection_notify_event_t&>(**it));
             it = peerEvents_.erase(it);
         } else {

@@ -6,6 +6,7 @@
 // the window's paint, the list's double-click, the menu commands. The
 // selection is reported to the list's ItemIndex as it changes.
 
+#include <QAbstractNativeEventFilter>
 #include <QMainWindow>
 
 class QMenu;
@@ -17,7 +18,7 @@ namespace dulmo::qt {
 class EntryListView;
 class HandlerRunner;
 
-class FormWindow : public QMainWindow {
+class FormWindow : public QMainWindow, private QAbstractNativeEventFilter {
 public:
     FormWindow(TForm& form, HandlerRunner& runner);
 
@@ -28,6 +29,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A window destroyed by another client (xdotool windowclose, say) ends
+    // the run as a close does; Qt itself takes no notice of it.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void applyAppearance();

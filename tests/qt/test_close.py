@@ -22,7 +22,13 @@ class Closing(DesktopTestCase):
         # wmctrl asks the window manager, which sends WM_DELETE_WINDOW.
         self.assertEqual(self.tool("wmctrl", "-i", "-c", hex(window)).returncode, 0)
 
-    WAYS = ["press_alt_x", "click_menu_bar_command", "choose_from_shortcut_menu", "use_the_close_box"]
+    def destroy_it_from_another_client(self, window):
+        # XDestroyWindow, as a tool or a misbehaving client can do: no close
+        # request comes first.
+        self.xdotool("windowclose", window)
+
+    WAYS = ["press_alt_x", "click_menu_bar_command", "choose_from_shortcut_menu", "use_the_close_box",
+            "destroy_it_from_another_client"]
 
     def test_each_way_ends_the_program_with_status_0(self):
         for way in self.WAYS:
@@ -32,6 +38,18 @@ class Closing(DesktopTestCase):
                 getattr(self, way)(window)
                 self.assertEqual(self.wait_for_end(process), 0)
                 self.assertEqual(self.visible_windows(), [])
+
+    def test_a_copy_outlives_a_window_destroyed_by_another_client(self):
+        process = self.start_dulmo(b"one", b"two")
+        window = self.wait_for_main_window()
+        first, _ = self.row_centres(window, 2)
+        self.double_click(window, 40, first)
+        self.assertEqual(self.clipboard_once_it_is(b"one"), b"one")
+        self.destroy_it_from_another_client(window)
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        self.assertEqual(self.clipboard(), b"one")
+        self.assertEqual(len(self.x.keepers()), 1)
 
 
 if __name__ == "__main__":

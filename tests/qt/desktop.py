@@ -202,6 +202,16 @@ class DesktopTestCase(XTestCase):
     def double_click(self, window, x, y):
         self.xdotool("mousemove", "--window", window, x, y, "click", "--repeat", 2, "--delay", 40, 1)
 
+    def start_and_copy(self, entries, index):
+        """Starts a list run of `entries` and copies entry `index` by a
+        double-click; returns the process and its window once the clipboard
+        holds that entry."""
+        process = self.start_dulmo(*entries)
+        window = self.wait_for_main_window()
+        self.double_click(window, 40, self.row_centres(window, len(entries))[index])
+        self.assertEqual(self.clipboard_once_it_is(entries[index]), entries[index])
+        return process, window
+
     def clipboard_once_it_is(self, expected):
         """The clipboard's content, once it equals `expected` or the wait is over."""
         seen = []

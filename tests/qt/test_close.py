@@ -40,11 +40,7 @@ class Closing(DesktopTestCase):
                 self.assertEqual(self.visible_windows(), [])
 
     def test_a_copy_outlives_a_window_destroyed_by_another_client(self):
-        process = self.start_dulmo(b"one", b"two")
-        window = self.wait_for_main_window()
-        first, _ = self.row_centres(window, 2)
-        self.double_click(window, 40, first)
-        self.assertEqual(self.clipboard_once_it_is(b"one"), b"one")
+        process, window = self.start_and_copy([b"one", b"two"], 0)
         self.destroy_it_from_another_client(window)
         self.assertEqual(self.wait_for_end(process), 0)
         self.assertEqual(process.stderr.read(), b"")

@@ -50,11 +50,7 @@ class EntryCopy(DesktopTestCase):
     def test_the_keeper_goes_on_with_the_copys_ownership_time(self):
         # TIMESTAMP tells requestors when the clipboard got its content: the
         # double-click, not the window's end, when the keeper took over.
-        process = self.start_dulmo(b"first", b"second")
-        window = self.wait_for_main_window()
-        _, second = self.row_centres(window, 2)
-        self.double_click(window, 40, second)
-        self.assertEqual(self.clipboard_once_it_is(b"second"), b"second")
+        process, _ = self.start_and_copy([b"first", b"second"], 1)
         copied_at = self.clipboard("TIMESTAMP")
         self.assertTrue(copied_at)
         time.sleep(0.2)

@@ -9,11 +9,8 @@ from xsession import IDLE_CPU_BOUND, cpu_seconds
 
 class TakenByAnotherClient(DesktopTestCase):
     def test_we_stop_serving_and_a_later_double_click_takes_it_again(self):
-        process = self.start_dulmo(b"ours", b"also ours")
-        window = self.wait_for_main_window()
-        first, _ = self.row_centres(window, 2)
-        self.double_click(window, 40, first)
-        self.assertEqual(self.clipboard_once_it_is(b"ours"), b"ours")
+        process, window = self.start_and_copy([b"ours", b"also ours"], 0)
+        first = self.row_centres(window, 2)[0]
         self.offer(b"another client's")
         # Read twice, by two peers: the window does not take it back by itself.
         self.assertEqual(self.clipboard(), b"another client's")
@@ -27,11 +24,7 @@ class TakenByAnotherClient(DesktopTestCase):
 
 class ServerGone(DesktopTestCase):
     def test_the_list_window_ends_promptly_without_busy_waiting_or_a_keeper(self):
-        process = self.start_dulmo(b"one", b"two")
-        window = self.wait_for_main_window()
-        first, _ = self.row_centres(window, 2)
-        self.double_click(window, 40, first)
-        self.assertEqual(self.clipboard_once_it_is(b"one"), b"one")
+        process, _ = self.start_and_copy([b"one", b"two"], 0)
         used_before = cpu_seconds(process.pid)
         time.sleep(1)
         self.assertLess(cpu_seconds(process.pid) - used_before, IDLE_CPU_BOUND)

@@ -155,3 +155,10 @@ class XTestCase(unittest.TestCase):
                                     env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, timeout=PROMPT)
         self.assertEqual(result.returncode, 0)
+        # xclip goes to the background before it takes the clipboard: on a
+        # busy machine its first command has returned while the old owner
+        # still holds it.
+        deadline = time.monotonic() + PROMPT
+        while self.clipboard(target) != data and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.clipboard(target), data)

@@ -10,25 +10,14 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
 
-from xsession import BIN_DIR, DULMO, PROMPT, XTestCase  # noqa: E402
+from xsession import BIN_DIR, DULMO, PROMPT, XTestCase, wait_until  # noqa: E402
 from Xlib import X, display  # noqa: E402
 
 # The list area's design size, at 96 dpi.
 LIST_WIDTH, LIST_HEIGHT = 521, 361
-
-
-def wait_until(condition, within=PROMPT, step=0.05):
-    """Polls `condition` until it returns something true; returns its last value."""
-    deadline = time.monotonic() + within
-    while True:
-        value = condition()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(step)
 
 
 class Pixels:

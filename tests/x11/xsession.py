@@ -32,6 +32,16 @@ PROMPT = 10
 IDLE_CPU_BOUND = 0.5
 
 
+def wait_until(condition, within=PROMPT, step=0.05):
+    """Polls `condition` until it returns something true; returns its last value."""
+    deadline = time.monotonic() + within
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
 def cpu_seconds(pid):
     """User and system CPU time of `pid` (its zombie's too), or None once it is reaped."""
     try:
@@ -75,10 +85,7 @@ class XServer:
         return found
 
     def wait_for_no_keeper(self, within=PROMPT):
-        deadline = time.monotonic() + within
-        while self.keepers() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        return not self.keepers()
+        return wait_until(lambda: not self.keepers(), within)
 
     def kill(self):
         if self.process.poll() is None:
@@ -158,7 +165,5 @@ class XTestCase(unittest.TestCase):
         # xclip goes to the background before it takes the clipboard: on a
         # busy machine its first command has returned while the old owner
         # still holds it.
-        deadline = time.monotonic() + PROMPT
-        while self.clipboard(target) != data and time.monotonic() < deadline:
-            time.sleep(0.02)
+        wait_until(lambda: self.clipboard(target) == data, step=0.02)
         self.assertEqual(self.clipboard(target), data)

@@ -1,6 +1,6 @@
-#include "Dispatch.h"
+#include "handoff/Dispatch.h"
 
-namespace handoff {
+namespace dulmo::handoff {
 
 void dispatch(Operations& ops, bool& autoClose) {
     autoClose = false;
@@ -22,4 +22,4 @@ void closeIfAutoClose(Operations& ops, bool autoClose) {
 
 int exitStatus(int argumentCount, bool autoClose) { return argumentCount == 1 && !autoClose ? 1 : 0; }
 
-}  // namespace handoff
+}  // namespace dulmo::handoff

@@ -7,9 +7,9 @@
 // still false: the clipboard keeps what it held, or the list keeps the
 // entries added so far and the window is not shown here.
 
-#include "Operations.h"
+#include "handoff/Operations.h"
 
-namespace handoff {
+namespace dulmo::handoff {
 
 void dispatch(Operations& ops, bool& autoClose);
 
@@ -22,4 +22,4 @@ void closeIfAutoClose(Operations& ops, bool autoClose);
 // otherwise 0.
 int exitStatus(int argumentCount, bool autoClose);
 
-}  // namespace handoff
+}  // namespace dulmo::handoff

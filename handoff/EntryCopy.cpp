@@ -1,8 +1,8 @@
-#include "EntryCopy.h"
+#include "handoff/EntryCopy.h"
 
 #include <optional>
 
-namespace handoff {
+namespace dulmo::handoff {
 
 void copySelectedEntry(Operations& ops) {
     std::optional<std::string> text;
@@ -13,4 +13,4 @@ void copySelectedEntry(Operations& ops) {
     if (text) ops.setClipboardText(*text);
 }
 
-}  // namespace handoff
+}  // namespace dulmo::handoff

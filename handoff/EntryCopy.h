@@ -4,10 +4,10 @@
 // is: copying an empty text would destroy what the user had there for
 // nothing.
 
-#include "Operations.h"
+#include "handoff/Operations.h"
 
-namespace handoff {
+namespace dulmo::handoff {
 
 void copySelectedEntry(Operations& ops);
 
-}  // namespace handoff
+}  // namespace dulmo::handoff

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace handoff {
+namespace dulmo::handoff {
 
 class Operations {
 public:
@@ -30,4 +30,4 @@ public:
     virtual void closeForm() = 0;
 };
 
-}  // namespace handoff
+}  // namespace dulmo::handoff

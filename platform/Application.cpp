@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Arguments.h"
+#include "platform/Arguments.h"
 
 namespace {
 TApplication theApplication;
@@ -56,9 +56,9 @@ std::vector<std::string> TApplication::TakePendingErrors() {
     return taken;
 }
 
-std::string TApplication::Title() const { return ApplicationTitleFromPath(ParamStr(0)); }
+std::string TApplication::Title() const { return applicationTitleFromPath(ParamStr(0)); }
 
-std::string ApplicationTitleFromPath(const std::string& path) {
+std::string applicationTitleFromPath(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::size_t dot = name.find_last_of('.');

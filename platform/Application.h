@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "Form.h"
-#include "NativePlatform.h"
+#include "platform/Component.h"
+#include "platform/Form.h"
+#include "platform/NativePlatform.h"
 
 class TApplication : public TComponent {
 public:
@@ -79,4 +79,4 @@ private:
 extern TApplication* Application;
 
 // The title rule on its own, for a path such as argv[0].
-std::string ApplicationTitleFromPath(const std::string& path);
+std::string applicationTitleFromPath(const std::string& path);

@@ -1,9 +1,9 @@
-#include "Arguments.h"
+#include "platform/Arguments.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "CommandLine.h"
+#include "platform/CommandLine.h"
 #endif
 
 namespace {
@@ -11,7 +11,7 @@ std::string programPath;
 std::vector<std::string> programArguments;
 }
 
-void SetProgramArguments(std::string path, const std::vector<std::string>& arguments) {
+void setProgramArguments(std::string path, const std::vector<std::string>& arguments) {
     programPath = std::move(path);
     programArguments.clear();
     for (const std::string& argument : arguments)
@@ -23,18 +23,18 @@ void SetProgramArguments(std::string path, const std::vector<std::string>& argum
 // other rules (backslash escapes), so the line is split here by the
 // platform's own rule. The program's path is the module's file name, as the
 // program name on the line may be anything its starter wrote.
-void SetProgramArguments(int, char* const[]) {
-    std::vector<std::string> arguments = SplitCommandLine(GetCommandLineA());
+void setProgramArguments(int, char* const[]) {
+    std::vector<std::string> arguments = splitCommandLine(GetCommandLineA());
     if (!arguments.empty()) arguments.erase(arguments.begin());
     char path[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    SetProgramArguments(path, arguments);
+    setProgramArguments(path, arguments);
 }
 #else
-void SetProgramArguments(int argc, char* const argv[]) {
+void setProgramArguments(int argc, char* const argv[]) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    SetProgramArguments(argc > 0 ? argv[0] : "", arguments);
+    setProgramArguments(argc > 0 ? argv[0] : "", arguments);
 }
 #endif
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 // Records the arguments as the process received them (argv on Linux; on
-// Windows the process command line, split by SplitCommandLine).
-void SetProgramArguments(int argc, char* const argv[]);
-void SetProgramArguments(std::string programPath, const std::vector<std::string>& arguments);
+// Windows the process command line, split by splitCommandLine).
+void setProgramArguments(int argc, char* const argv[]);
+void setProgramArguments(std::string programPath, const std::vector<std::string>& arguments);
 
 int ParamCount();
 // Argument i for 0 <= i <= ParamCount(); "" outside that range.

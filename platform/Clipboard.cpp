@@ -1,8 +1,8 @@
-#include "Clipboard.h"
+#include "platform/Clipboard.h"
 
-#include "Application.h"
-#include "Exception.h"
-#include "Messages.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/Messages.h"
 
 void TClipboard::SetAsText(const std::string& text) {
     if (!Application->Native().setClipboardText(text)) throw EClipboardException(SCannotOpenClipboard);

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -6,7 +6,7 @@ bool isWhiteSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
+std::vector<std::string> splitCommandLine(std::string_view line) {
     std::vector<std::string> arguments;
     std::size_t pos = 0;
     const std::size_t end = line.size();

@@ -18,4 +18,4 @@
 #include <string_view>
 #include <vector>
 
-std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+std::vector<std::string> splitCommandLine(std::string_view commandLine);

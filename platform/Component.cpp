@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "platform/Component.h"
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     for (const auto& component : components_)

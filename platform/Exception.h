@@ -1,7 +1,7 @@
 #pragma once
 // Errors raised by the class library. A handler never catches them: the
-// application's creation step and event dispatch do, and show Message() in the
-// standard error box.
+// application's creation step and event dispatch do, and show the message
+// (what(), the same text as Message()) in the standard error box.
 
 #include <stdexcept>
 #include <string>

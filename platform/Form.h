@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "Component.h"
-#include "Controls.h"
-#include "Graphics.h"
-#include "LayoutBindings.h"
-#include "Menu.h"
+#include "platform/Component.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/layout/LayoutBindings.h"
+#include "platform/Menu.h"
 
 class TApplication;
 

@@ -16,8 +16,8 @@ inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
-inline constexpr bool IsSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) >> 24) == 0xFF; }
-inline constexpr int SystemColorIndex(TColor color) { return static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF); }
+inline constexpr bool isSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) >> 24) == 0xFF; }
+inline constexpr int systemColorIndex(TColor color) { return static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF); }
 
 // Character sets of a font, as numbered by the system that first used them.
 // Windows' own headers define both as macros of the same values.

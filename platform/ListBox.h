@@ -3,10 +3,10 @@
 // window reports the user's selection through ItemIndex and double-clicks
 // through DblClick().
 
-#include "Component.h"
-#include "Controls.h"
-#include "Menu.h"
-#include "Strings.h"
+#include "platform/Component.h"
+#include "platform/Controls.h"
+#include "platform/Menu.h"
+#include "platform/Strings.h"
 
 class TListBox : public TComponent {
 public:

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Component.h"
-#include "MenuItem.h"
+#include "platform/Component.h"
+#include "platform/MenuItem.h"
 
 class TMenu : public TComponent {
 public:

@@ -1,4 +1,4 @@
-#include "MenuItem.h"
+#include "platform/MenuItem.h"
 
 std::string TMenuItem::DisplayCaption() const {
     std::string shown;

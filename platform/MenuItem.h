@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "platform/Component.h"
 
 class TMenuItem : public TComponent {
 public:

@@ -1,10 +1,10 @@
-#include "Strings.h"
+#include "platform/Strings.h"
 
 #include <new>
 #include <stdexcept>
 
-#include "Exception.h"
-#include "Messages.h"
+#include "platform/Exception.h"
+#include "platform/Messages.h"
 
 void TStrings::Add(std::string text) {
     try {

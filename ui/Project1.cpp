@@ -6,9 +6,9 @@
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[]) {
-    SetProgramArguments(argc, argv);
+    setProgramArguments(argc, argv);
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
-    return RunExitStatus();
+    return runExitStatus();
 }

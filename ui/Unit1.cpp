@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include "handoff/Dispatch.h"
 #include "handoff/EntryCopy.h"
@@ -76,9 +76,9 @@ void TForm1::DeclareLayoutBindings(LayoutBindings& bindings) {
     bindings.Method("FormPaint", this, &TForm1::FormPaint);
 }
 
-void TForm1::FormCreate(TObject*) { handoff::dispatch(*this, AutoClose); }
-void TForm1::FormPaint(TObject*) { handoff::closeIfAutoClose(*this, AutoClose); }
-void TForm1::ListDblClick(TObject*) { handoff::copySelectedEntry(*this); }
+void TForm1::FormCreate(TObject*) { dulmo::handoff::dispatch(*this, AutoClose); }
+void TForm1::FormPaint(TObject*) { dulmo::handoff::closeIfAutoClose(*this, AutoClose); }
+void TForm1::ListDblClick(TObject*) { dulmo::handoff::copySelectedEntry(*this); }
 void TForm1::Close1Click(TObject*) { Close(); }
 void TForm1::Close2Click(TObject*) { Close(); }
 
@@ -92,7 +92,7 @@ std::string TForm1::entryText(int index) const { return List->Items[index]; }
 void TForm1::showForm() { Show(); }
 void TForm1::closeForm() { Close(); }
 
-int RunExitStatus() {
+int runExitStatus() {
     if (!Application->ClipboardKept() || Application->WindowFailed()) return 1;
-    return handoff::exitStatus(ParamCount(), AutoClose);
+    return dulmo::handoff::exitStatus(ParamCount(), AutoClose);
 }

@@ -10,7 +10,7 @@
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 
-class TForm1 : public TForm, private handoff::Operations {
+class TForm1 : public TForm, private dulmo::handoff::Operations {
 public:
     using TForm::TForm;
 
@@ -47,4 +47,4 @@ extern TForm1* Form1;
 extern bool AutoClose;
 
 // The exit status of the run, read once the event loop has ended.
-int RunExitStatus();
+int runExitStatus();

@@ -1,4 +1,4 @@
-#include "Appearance.h"
+#include "platform/qt/Appearance.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -11,9 +11,9 @@ namespace dulmo::qt {
 namespace {
 
 // Indexes of the system colours that the model names.
-constexpr int buttonFaceIndex = SystemColorIndex(clBtnFace);
-constexpr int windowIndex = SystemColorIndex(clWindow);
-constexpr int windowTextIndex = SystemColorIndex(clWindowText);
+constexpr int buttonFaceIndex = systemColorIndex(clBtnFace);
+constexpr int windowIndex = systemColorIndex(clWindow);
+constexpr int windowTextIndex = systemColorIndex(clWindowText);
 
 bool hasStyle(const TFont& font, const char* style) {
     return std::find(font.Style.begin(), font.Style.end(), style) != font.Style.end();
@@ -49,8 +49,8 @@ QStringList familiesFor(const TFont& model) {
 }  // namespace
 
 QColor colorFromModel(TColor color, const QPalette& palette) {
-    if (!IsSystemColor(color)) return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-    switch (SystemColorIndex(color)) {
+    if (!isSystemColor(color)) return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    switch (systemColorIndex(color)) {
     case buttonFaceIndex: return palette.color(QPalette::Button);
     case windowIndex: return palette.color(QPalette::Base);
     case windowTextIndex: return palette.color(QPalette::WindowText);

@@ -1,4 +1,4 @@
-#include "ClipboardConnectionService.h"
+#include "platform/qt/ClipboardConnectionService.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include <QSocketNotifier>
 #include <functional>
 
-#include "InteractiveWindow.h"
+#include "platform/qt/InteractiveWindow.h"
 
 namespace dulmo::qt {
 

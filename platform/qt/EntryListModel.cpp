@@ -1,4 +1,4 @@
-#include "EntryListModel.h"
+#include "platform/qt/EntryListModel.h"
 
 #include "platform/Strings.h"
 

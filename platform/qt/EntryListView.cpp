@@ -1,4 +1,4 @@
-#include "EntryListView.h"
+#include "platform/qt/EntryListView.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

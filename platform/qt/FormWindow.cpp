@@ -1,4 +1,4 @@
-#include "FormWindow.h"
+#include "platform/qt/FormWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,11 +8,11 @@
 #include <QWindow>
 #include <xcb/xproto.h>
 
-#include "Appearance.h"
-#include "EntryListModel.h"
-#include "EntryListView.h"
-#include "HandlerRunner.h"
-#include "MenuBuilder.h"
+#include "platform/qt/Appearance.h"
+#include "platform/qt/EntryListModel.h"
+#include "platform/qt/EntryListView.h"
+#include "platform/qt/HandlerRunner.h"
+#include "platform/qt/MenuBuilder.h"
 #include "platform/Form.h"
 #include "platform/ListBox.h"
 

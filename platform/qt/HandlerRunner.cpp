@@ -1,8 +1,8 @@
-#include "HandlerRunner.h"
+#include "platform/qt/HandlerRunner.h"
 
 #include <QWidget>
 
-#include "ErrorBox.h"
+#include "platform/qt/ErrorBox.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
 

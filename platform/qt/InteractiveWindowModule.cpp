@@ -3,12 +3,12 @@
 
 #include <QApplication>
 
-#include "ClipboardConnectionService.h"
-#include "ErrorBox.h"
-#include "FormWindow.h"
-#include "HandlerRunner.h"
-#include "InteractiveWindow.h"
-#include "QtSession.h"
+#include "platform/qt/ClipboardConnectionService.h"
+#include "platform/qt/ErrorBox.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/HandlerRunner.h"
+#include "platform/qt/InteractiveWindow.h"
+#include "platform/qt/QtSession.h"
 #include "platform/Application.h"
 #include "platform/Arguments.h"
 #include "platform/Form.h"

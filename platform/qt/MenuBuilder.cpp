@@ -1,9 +1,9 @@
-#include "MenuBuilder.h"
+#include "platform/qt/MenuBuilder.h"
 
 #include <QMenu>
 #include <QMenuBar>
 
-#include "HandlerRunner.h"
+#include "platform/qt/HandlerRunner.h"
 #include "platform/Menu.h"
 
 namespace dulmo::qt {

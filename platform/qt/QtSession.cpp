@@ -1,4 +1,4 @@
-#include "QtSession.h"
+#include "platform/qt/QtSession.h"
 
 namespace dulmo::qt {
 

@@ -16,7 +16,7 @@ constexpr wchar_t windowClassName[] = L"DulmoForm";
 // The form's colour as a class brush: a system colour by its index (the
 // system's convention of index + 1), any other as a solid brush.
 HBRUSH backgroundBrush(TColor color) {
-    if (IsSystemColor(color)) return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(SystemColorIndex(color) + 1));
+    if (isSystemColor(color)) return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(systemColorIndex(color) + 1));
     return CreateSolidBrush(static_cast<COLORREF>(color));
 }
 

@@ -4,8 +4,10 @@
 // call that handles what has arrived there without blocking.
 
 #include "platform/qt/InteractiveWindow.h"
-#include "SelectionOwner.h"
-#include "XConnection.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
 
 class ClipboardHost : public dulmo::qt::InteractiveHost {
 public:
@@ -19,3 +21,5 @@ private:
     XConnection& x_;
     SelectionOwner& owner_;
 };
+
+}  // namespace dulmo::x11

@@ -4,8 +4,10 @@
 // SAVE_TARGETS, keep answering the manager's requests for the text, and wait
 // (bounded) for its SelectionNotify.
 
-#include "SelectionOwner.h"
-#include "XConnection.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
 
 enum class ManagerAnswer {
     Absent,   // no clipboard manager runs
@@ -13,4 +15,6 @@ enum class ManagerAnswer {
     Refused,  // it said no, did not answer in time, or the server went away
 };
 
-ManagerAnswer HandOffToClipboardManager(XConnection& x, SelectionOwner& owner);
+ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner);
+
+}  // namespace dulmo::x11

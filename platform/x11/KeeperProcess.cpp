@@ -1,4 +1,4 @@
-#include "KeeperProcess.h"
+#include "platform/x11/KeeperProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "HelperLocator.h"
-#include "KeeperProtocol.h"
+#include "platform/posix/HelperLocator.h"
+#include "platform/x11/keeper/KeeperProtocol.h"
+
+namespace dulmo::x11 {
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr int keeperAnswerMilliseconds = 5000;
 // input and output until it has answered (then both become /dev/null), and
 // standard error is /dev/null. posix_spawn starts it without copying our
 // address space, as fork would.
-pid_t SpawnKeeper(const char* path, int channel) {
+pid_t spawnKeeper(const char* path, int channel) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
@@ -54,7 +56,7 @@ pid_t SpawnKeeper(const char* path, int channel) {
     return child;
 }
 
-bool SendAll(int socket, const char* data, std::size_t size) {
+bool sendAll(int socket, const char* data, std::size_t size) {
     std::size_t sent = 0;
     while (sent < size) {
         pollfd writable{socket, POLLOUT, 0};
@@ -66,13 +68,13 @@ bool SendAll(int socket, const char* data, std::size_t size) {
     return true;
 }
 
-bool SendText(int socket, const std::string& text) {
+bool sendText(int socket, const std::string& text) {
     const KeeperTextSize size = text.size();
-    return SendAll(socket, reinterpret_cast<const char*>(&size), sizeof size) &&
-           SendAll(socket, text.data(), text.size());
+    return sendAll(socket, reinterpret_cast<const char*>(&size), sizeof size) &&
+           sendAll(socket, text.data(), text.size());
 }
 
-char ReceiveStatus(int socket) {
+char receiveStatus(int socket) {
     pollfd readable{socket, POLLIN, 0};
     char status = KeeperFailed;
     if (::poll(&readable, 1, keeperAnswerMilliseconds) > 0 && ::read(socket, &status, 1) == 1) return status;
@@ -83,7 +85,7 @@ char ReceiveStatus(int socket) {
 
 bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     standDown();
-    const std::string path = FindHelper("dulmo-keeper");
+    const std::string path = posix::findHelper("dulmo-keeper");
     int channel[2];
     if (path.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
         diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
@@ -96,9 +98,9 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
         ::close(channel[1]);
         channel[1] = moved;
     }
-    const pid_t child = channel[1] < 0 ? -1 : SpawnKeeper(path.c_str(), channel[1]);
+    const pid_t child = channel[1] < 0 ? -1 : spawnKeeper(path.c_str(), channel[1]);
     ::close(channel[1]);
-    if (child < 0 || !SendText(channel[0], text)) {
+    if (child < 0 || !sendText(channel[0], text)) {
         ::close(channel[0]);
         if (child > 0) ::waitpid(child, nullptr, 0);
         diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not start";
@@ -113,8 +115,8 @@ bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
     char command[1 + sizeof(KeeperTime)] = {KeeperTakeClipboard};
     const KeeperTime keeperTime = time;
     std::memcpy(command + 1, &keeperTime, sizeof keeperTime);
-    const bool owned = started() && SendAll(channel_, command, sizeof command) &&
-                       ReceiveStatus(channel_) == KeeperOwnsClipboard;
+    const bool owned = started() && sendAll(channel_, command, sizeof command) &&
+                       receiveStatus(channel_) == KeeperOwnsClipboard;
     if (started()) ::close(channel_);
     channel_ = -1;
     // A keeper that refused has ended or is ending; one that owns the
@@ -145,3 +147,5 @@ void KeeperProcess::standDown() {
     reap(received == 0);
     pid_ = -1;
 }
+
+}  // namespace dulmo::x11

@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace dulmo::x11 {
+
 class KeeperProcess {
 public:
     KeeperProcess() = default;
@@ -43,3 +45,5 @@ private:
     int channel_ = -1;
     pid_t pid_ = -1;
 };
+
+}  // namespace dulmo::x11

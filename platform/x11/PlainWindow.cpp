@@ -1,14 +1,16 @@
-#include "PlainWindow.h"
+#include "platform/x11/PlainWindow.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "platform/Form.h"
 
+namespace dulmo::x11 {
+
 namespace {
 
 // The system colours a layout may name, as 0xRRGGBB, by their index.
-uint32_t SystemColorRgb(int index) {
+uint32_t systemColorRgb(int index) {
     switch (index) {
         case 5: return 0xFFFFFF;  // window background
         case 8: return 0x000000;  // window text
@@ -17,13 +19,13 @@ uint32_t SystemColorRgb(int index) {
     }
 }
 
-uint32_t RgbOf(TColor color) {
-    if (IsSystemColor(color)) return SystemColorRgb(SystemColorIndex(color));
+uint32_t rgbOf(TColor color) {
+    if (isSystemColor(color)) return systemColorRgb(systemColorIndex(color));
     const auto value = static_cast<uint32_t>(color);  // 0x00BBGGRR
     return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
 }
 
-const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
+const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen) {
     for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem; xcb_depth_next(&depths))
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))
             if (visuals.data->visual_id == screen.root_visual) return visuals.data;
@@ -31,7 +33,7 @@ const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
 }
 
 // Places an 8-bit channel under a TrueColor visual's mask.
-uint32_t Channel(uint32_t value8, uint32_t mask) {
+uint32_t channel(uint32_t value8, uint32_t mask) {
     if (!mask) return 0;
     const int width = std::popcount(mask), shift = std::countr_zero(mask);
     const uint32_t scaled = width >= 8 ? value8 << (width - 8) : value8 >> (8 - width);
@@ -40,11 +42,11 @@ uint32_t Channel(uint32_t value8, uint32_t mask) {
 
 // The pixel for an RGB colour without a round trip on the usual TrueColor
 // screens; others get the screen's white.
-uint32_t PixelOf(const xcb_screen_t& screen, uint32_t rgb) {
-    const xcb_visualtype_t* visual = RootVisual(screen);
+uint32_t pixelOf(const xcb_screen_t& screen, uint32_t rgb) {
+    const xcb_visualtype_t* visual = rootVisual(screen);
     if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return screen.white_pixel;
-    return Channel((rgb >> 16) & 0xFF, visual->red_mask) | Channel((rgb >> 8) & 0xFF, visual->green_mask) |
-           Channel(rgb & 0xFF, visual->blue_mask);
+    return channel((rgb >> 16) & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
+           channel(rgb & 0xFF, visual->blue_mask);
 }
 
 // ICCCM WM_SIZE_HINTS flags.
@@ -59,7 +61,7 @@ PlainWindow::PlainWindow(XConnection& x, const TForm& form) : x_(x), window_(xcb
     const bool centred = form.Position == poDesktopCenter || form.Position == poScreenCenter;
     const int left = centred ? (screen.width_in_pixels - width) / 2 : form.Left;
     const int top = centred ? (screen.height_in_pixels - height) / 2 : form.Top;
-    const uint32_t values[] = {PixelOf(screen, RgbOf(form.Color)),
+    const uint32_t values[] = {pixelOf(screen, rgbOf(form.Color)),
                                XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(x.raw(), XCB_COPY_FROM_PARENT, window_, screen.root, static_cast<int16_t>(left),
                       static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
@@ -105,14 +107,16 @@ void PlainWindow::setPlacementHints(int left, int top, int width, int height) {
 }
 
 bool PlainWindow::isPaintRequest(const xcb_generic_event_t& event) const {
-    if (EventType(event) != XCB_EXPOSE) return false;
+    if (eventType(event) != XCB_EXPOSE) return false;
     const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
     return expose.window == window_ && expose.count == 0;
 }
 
 bool PlainWindow::isCloseRequest(const xcb_generic_event_t& event) const {
-    if (EventType(event) != XCB_CLIENT_MESSAGE) return false;
+    if (eventType(event) != XCB_CLIENT_MESSAGE) return false;
     const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
     return message.window == window_ && message.type == x_.atoms().WM_PROTOCOLS &&
            message.data.data32[0] == x_.atoms().WM_DELETE_WINDOW;
 }
+
+}  // namespace dulmo::x11

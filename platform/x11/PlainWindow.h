@@ -6,9 +6,11 @@
 
 #include <xcb/xcb.h>
 
-#include "XConnection.h"
+#include "platform/x11/clipboard/XConnection.h"
 
 class TForm;
+
+namespace dulmo::x11 {
 
 class PlainWindow {
 public:
@@ -30,3 +32,5 @@ private:
     XConnection& x_;
     xcb_window_t window_;
 };
+
+}  // namespace dulmo::x11

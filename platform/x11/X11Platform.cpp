@@ -1,14 +1,17 @@
-#include "X11Platform.h"
+#include "platform/x11/X11Platform.h"
 
 #include <cstdio>
 
-#include "ClipboardHost.h"
-#include "ClipboardManagerHandoff.h"
-#include "InteractiveModule.h"
-#include "KeeperProcess.h"
-#include "PlainWindow.h"
+#include "platform/x11/ClipboardHost.h"
+#include "platform/x11/ClipboardManagerHandoff.h"
+#include "platform/posix/WindowModule.h"
+#include "platform/x11/KeeperProcess.h"
+#include "platform/x11/PlainWindow.h"
+#include "platform/x11/clipboard/Serving.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
+
+namespace dulmo::x11 {
 
 namespace {
 constexpr auto paintWaitLimit = std::chrono::seconds(5);
@@ -47,15 +50,14 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     const auto paintAtLatest = Clock::now() + paintWaitLimit;
     bool painted = false;
     while (!painted && !form.Closed() && !x_->lost()) {
-        XEvent event = x_->nextEvent(std::min(paintAtLatest, owner_->nextDeadline()));
-        owner_->dropExpiredTransfers();
-        if (event ? window.isPaintRequest(*event) : Clock::now() >= paintAtLatest) {
+        EventPointer event = serve(*x_, *owner_, paintAtLatest, [&](const xcb_generic_event_t& e) {
+            return window.isPaintRequest(e) || window.isCloseRequest(e);
+        }, always);
+        if (!event || window.isPaintRequest(*event)) {
             app.Dispatch([&] { form.Paint(); });
             painted = true;
-        } else if (event && window.isCloseRequest(*event)) {
+        } else {
             form.Close();
-        } else if (event) {
-            owner_->handle(*event);
         }
     }
     // A paint that left the form open (or an error it raised) needs the real window.
@@ -65,7 +67,7 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
     ClipboardHost host(*x_, *owner_);
     std::string diagnosis;
-    if (RunInteractiveWindow(app, form, host, diagnosis)) return;
+    if (posix::runWindowModule(app, form, host, diagnosis)) return;
     // Without the window, what it would have shown goes to standard error.
     std::fprintf(stderr, "%s\n", diagnosis.c_str());
     for (const std::string& message : app.TakePendingErrors()) std::fprintf(stderr, "dulmo: %s\n", message.c_str());
@@ -75,7 +77,7 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
 void X11Platform::drainArrivedEvents() {
     // The round trip makes sure everything sent before it has arrived.
     x_->sync();
-    while (XEvent event = x_->pendingEvent()) owner_->handle(*event);
+    serveArrived(*x_, *owner_);
 }
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
@@ -89,7 +91,7 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     // A SelectionClear among what the server has sent means another client
     // owns the clipboard now.
     drainArrivedEvents();
-    if (!owner_->owns() || HandOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
+    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
         keeper_.standDown();
         return true;
     }
@@ -110,4 +112,6 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     return takenOver || !owner_->owns();
 }
 
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<X11Platform>(); }
+}  // namespace dulmo::x11
+
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<dulmo::x11::X11Platform>(); }

@@ -6,10 +6,12 @@
 
 #include <memory>
 
-#include "KeeperProcess.h"
+#include "platform/x11/KeeperProcess.h"
 #include "platform/NativePlatform.h"
-#include "SelectionOwner.h"
-#include "XConnection.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
 
 class X11Platform : public NativePlatform {
 public:
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<SelectionOwner> owner_;
     KeeperProcess keeper_;
 };
+
+}  // namespace dulmo::x11

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
-    const auto arguments = SplitCommandLine(line);
+    const auto arguments = splitCommandLine(line);
 
     std::size_t total = 0;
     bool quotable = true;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quotable) {
         std::string rebuilt;
         for (const std::string& argument : arguments) rebuilt += "\"" + argument + "\" ";
-        if (SplitCommandLine(rebuilt) != arguments) std::abort();
+        if (splitCommandLine(rebuilt) != arguments) std::abort();
     }
     return 0;
 }

@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/SelectionOwner.h"
-#include "platform/x11/XConnection.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+using namespace dulmo::x11;
 
 namespace {
 
@@ -148,7 +150,7 @@ private:
     xcb_atom_t check_ = XCB_ATOM_NONE;    // the property of the normal request after each input
     xcb_atom_t unserved_ = XCB_ATOM_NONE;
     std::vector<xcb_atom_t> targets_;  // served targets and a few others, to choose from
-    std::deque<XEvent> peerEvents_;
+    std::deque<EventPointer> peerEvents_;
 };
 
 Session::Session() {
@@ -440,7 +442,7 @@ void Session::pumpOwner() {
     for (int round = 0; round < incrRoundLimit; ++round) {
         x_->sync();
         bool handled = false;
-        while (XEvent event = x_->pendingEvent()) {
+        while (EventPointer event = x_->pendingEvent()) {
             owner_->handle(*event);
             handled = true;
         }
@@ -466,7 +468,7 @@ void Session::pump() {
 std::vector<xcb_selection_notify_event_t> Session::takeNotifies() {
     std::vector<xcb_selection_notify_event_t> notifies;
     for (auto it = peerEvents_.begin(); it != peerEvents_.end();) {
-        if (EventType(**it) == XCB_SELECTION_NOTIFY) {
+        if (eventType(**it) == XCB_SELECTION_NOTIFY) {
             // Of the event's 32 bytes on the wire, those after its fields are unused.
             const auto* wire = reinterpret_cast<const unsigned char*>(it->get());
             for (std::size_t i = sizeof(xcb_selection_notify_event_t); i < 32; ++i)

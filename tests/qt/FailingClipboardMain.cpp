@@ -26,10 +26,10 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    SetProgramArguments(argc, argv);
+    setProgramArguments(argc, argv);
     Application->SetNativePlatform(std::make_unique<FailingClipboardPlatform>());
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
-    return RunExitStatus();
+    return runExitStatus();
 }

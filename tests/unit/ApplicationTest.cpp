@@ -19,12 +19,12 @@ class MainFormRun : public testing::Test {
 protected:
     // Creates Form1 for the given arguments, as the program's entry does.
     void create(const std::vector<std::string>& arguments) {
-        SetProgramArguments("/usr/bin/dulmo", arguments);
+        setProgramArguments("/usr/bin/dulmo", arguments);
         app_->CreateForm(Form1);
     }
     int run() {
         app_->Run();
-        return RunExitStatus();
+        return runExitStatus();
     }
 
     ScopedApplication scoped_;
@@ -114,7 +114,7 @@ TEST(ApplicationTitle, FileNameWithoutExtensionCapitalised) {
     };
     for (const Case& c : {Case{"/usr/bin/dulmo", "Dulmo"}, Case{"dulmo", "Dulmo"}, Case{"C:\\Tools\\DULMO.EXE", "Dulmo"},
                           Case{"./my.tool.exe", "My.tool"}, Case{"/opt/.hidden", ".hidden"}})
-        EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
+        EXPECT_EQ(applicationTitleFromPath(c.path), c.title) << c.path;
 }
 
 }  // namespace

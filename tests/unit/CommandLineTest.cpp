@@ -20,7 +20,7 @@ class SplitCommandLineCases : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandLineCases, Splits) {
     const SplitCase& c = GetParam();
-    EXPECT_EQ(SplitCommandLine(c.line), c.expected) << "line: [" << c.line << "]";
+    EXPECT_EQ(splitCommandLine(c.line), c.expected) << "line: [" << c.line << "]";
 }
 
 using Args = std::vector<std::string>;

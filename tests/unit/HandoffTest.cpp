@@ -13,7 +13,7 @@ namespace {
 
 // Records every operation that changes something, in order. An operation
 // told to fail raises before recording, as the platform's would.
-class RecordingOperations : public handoff::Operations {
+class RecordingOperations : public dulmo::handoff::Operations {
 public:
     std::vector<std::string> arguments;
     std::vector<std::string> entries;
@@ -61,7 +61,7 @@ TEST_P(DispatchRuns, ChoosesTheRunFromTheArguments) {
     RecordingOperations ops;
     ops.arguments = c.arguments;
     bool autoClose = !c.expectedAutoClose;  // dispatch must set it either way
-    handoff::dispatch(ops, autoClose);
+    dulmo::handoff::dispatch(ops, autoClose);
     EXPECT_EQ(ops.log, c.expectedLog);
     EXPECT_EQ(autoClose, c.expectedAutoClose);
 }
@@ -83,7 +83,7 @@ TEST(DispatchErrors, ClipboardErrorLeavesAutoCloseFalseAndDoesNothingElse) {
     ops.arguments = {"x"};
     ops.clipboardFails = true;
     bool autoClose = true;
-    EXPECT_THROW(handoff::dispatch(ops, autoClose), std::runtime_error);
+    EXPECT_THROW(dulmo::handoff::dispatch(ops, autoClose), std::runtime_error);
     EXPECT_FALSE(autoClose);
     EXPECT_TRUE(ops.log.empty());
 }
@@ -93,17 +93,17 @@ TEST(DispatchErrors, RefusedEntryStopsTheListAndSkipsTheShow) {
     ops.arguments = {"a", "b", "c"};
     ops.addFailsAt = 1;
     bool autoClose = true;
-    EXPECT_THROW(handoff::dispatch(ops, autoClose), std::runtime_error);
+    EXPECT_THROW(dulmo::handoff::dispatch(ops, autoClose), std::runtime_error);
     EXPECT_FALSE(autoClose);
     EXPECT_EQ(ops.log, (Log{"add a"}));
 }
 
 TEST(AutoClose, ClosesAtEveryPaintOnlyWhenAsked) {
     RecordingOperations ops;
-    handoff::closeIfAutoClose(ops, false);
+    dulmo::handoff::closeIfAutoClose(ops, false);
     EXPECT_TRUE(ops.log.empty());
-    handoff::closeIfAutoClose(ops, true);
-    handoff::closeIfAutoClose(ops, true);  // a later paint asks again
+    dulmo::handoff::closeIfAutoClose(ops, true);
+    dulmo::handoff::closeIfAutoClose(ops, true);  // a later paint asks again
     EXPECT_EQ(ops.log, (Log{"close", "close"}));
 }
 
@@ -122,7 +122,7 @@ TEST_P(EntryCopy, CopiesTheSelectedEntry) {
     RecordingOperations ops;
     ops.entries = c.entries;
     ops.selected = c.selected;
-    handoff::copySelectedEntry(ops);
+    dulmo::handoff::copySelectedEntry(ops);
     EXPECT_EQ(ops.log, c.expectedLog);
 }
 
@@ -141,7 +141,7 @@ TEST(EntryCopyErrors, ClipboardErrorPropagatesAndChangesNothing) {
     ops.entries = {"a", "b"};
     ops.selected = {0};
     ops.clipboardFails = true;
-    EXPECT_THROW(handoff::copySelectedEntry(ops), std::runtime_error);
+    EXPECT_THROW(dulmo::handoff::copySelectedEntry(ops), std::runtime_error);
     EXPECT_TRUE(ops.log.empty());
     EXPECT_EQ(ops.entries, (std::vector<std::string>{"a", "b"}));
 }
@@ -153,7 +153,7 @@ TEST(ExitStatus, OneArgumentRunThatDidNotCopyFails) {
         int status;
     };
     for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{1, false, 1}, Case{2, false, 0}, Case{5, false, 0}})
-        EXPECT_EQ(handoff::exitStatus(c.arguments, c.autoClose), c.status)
+        EXPECT_EQ(dulmo::handoff::exitStatus(c.arguments, c.autoClose), c.status)
             << c.arguments << " arguments, autoClose " << c.autoClose;
 }
 

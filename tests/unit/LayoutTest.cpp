@@ -8,7 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/Arguments.h"
-#include "platform/Layout.h"
+#include "platform/layout/Layout.h"
 #include "support/MemoryPlatform.h"
 #include "support/ScopedApplication.h"
 #include "ui/Unit1.h"
@@ -18,7 +18,7 @@ namespace {
 class MainFormLayout : public testing::Test {
 protected:
     void SetUp() override {
-        SetProgramArguments("dulmo", {});
+        setProgramArguments("dulmo", {});
         app_->CreateForm(form_);
     }
 
@@ -164,7 +164,7 @@ TEST(LayoutErrors, FaultyDescriptionsAreReportedWithTheirLine) {
 }
 
 TEST(LayoutParsing, ValuesOfEveryKind) {
-    LayoutObject root = ParseLayout(
+    LayoutObject root = parseLayout(
         "object F: TF\n  A = -12\n  B = 'it''s 日本'\n  C = alClient\n  D = [fsBold, fsItalic]\n  E = []\n"
         "  object G: TListBox\n  end\nend\n");
     EXPECT_EQ(root.name, "F");

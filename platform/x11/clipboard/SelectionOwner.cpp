@@ -1,8 +1,10 @@
-#include "SelectionOwner.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
 
 #include <cstring>
 
-#include "Latin1.h"
+#include "platform/x11/clipboard/Latin1.h"
+
+namespace dulmo::x11 {
 
 namespace {
 
@@ -43,7 +45,7 @@ bool SelectionOwner::take(std::string text, xcb_timestamp_t time) {
 }
 
 bool SelectionOwner::handle(const xcb_generic_event_t& event) {
-    switch (EventType(event)) {
+    switch (eventType(event)) {
         case XCB_SELECTION_REQUEST: {
             const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
             if (request.owner != window_) return false;
@@ -55,7 +57,7 @@ bool SelectionOwner::handle(const xcb_generic_event_t& event) {
             if (clear.owner != window_ || clear.selection != x_.atoms().CLIPBOARD) return false;
             // Only the server tells us of a loss; any client can send a
             // SelectionClear of its own, which would make us give up the text.
-            if (IsSentByClient(event)) return true;
+            if (isSentByClient(event)) return true;
             // A loss from before our latest take is old news.
             if (!beforeOwnership(clear.time)) owning_ = false;
             return true;
@@ -163,7 +165,7 @@ std::vector<xcb_atom_t> SelectionOwner::targets() {
 
 std::shared_ptr<const std::string> SelectionOwner::latin1() {
     if (!latin1_) {
-        std::optional<std::string> converted = Utf8ToLatin1(*text_);
+        std::optional<std::string> converted = utf8ToLatin1(*text_);
         latin1_ = converted ? std::make_shared<const std::string>(std::move(*converted)) : nullptr;
     }
     return *latin1_;
@@ -244,3 +246,5 @@ void SelectionOwner::dropExpiredTransfers() {
     std::erase_if(transfers_, [now](const auto& entry) { return entry.second.deadline <= now; });
     for (xcb_window_t requestor : stalled) unwatchIfIdle(requestor);
 }
+
+}  // namespace dulmo::x11

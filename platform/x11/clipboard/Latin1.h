@@ -8,4 +8,8 @@
 #include <string>
 #include <string_view>
 
-std::optional<std::string> Utf8ToLatin1(std::string_view utf8);
+namespace dulmo::x11 {
+
+std::optional<std::string> utf8ToLatin1(std::string_view utf8);
+
+}  // namespace dulmo::x11

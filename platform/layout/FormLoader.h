@@ -3,8 +3,8 @@
 // them to the form's fields, sets every property and binds every event.
 // Anything the layout names that does not exist is a LayoutError.
 
-#include "Form.h"
-#include "Layout.h"
-#include "LayoutBindings.h"
+#include "platform/Form.h"
+#include "platform/layout/Layout.h"
+#include "platform/layout/LayoutBindings.h"
 
-void ApplyLayout(TForm& form, const LayoutObject& layout, const LayoutBindings& bindings);
+void applyLayout(TForm& form, const LayoutObject& layout, const LayoutBindings& bindings);

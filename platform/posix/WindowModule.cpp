@@ -1,11 +1,13 @@
-#include "InteractiveModule.h"
+#include "platform/posix/WindowModule.h"
 
 #include <dlfcn.h>
 
-#include "HelperLocator.h"
+#include "platform/posix/HelperLocator.h"
 
-bool RunInteractiveWindow(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis) {
-    const std::string path = FindHelper(DulmoInteractiveWindowModule);
+namespace dulmo::posix {
+
+bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis) {
+    const std::string path = findHelper(DulmoInteractiveWindowModule);
     if (path.empty()) {
         diagnosis = std::string("dulmo: the list window module ") + DulmoInteractiveWindowModule +
                     " is missing beside the program and in ../lib/dulmo and ../libexec/dulmo: check the installation";
@@ -28,3 +30,5 @@ bool RunInteractiveWindow(TApplication& app, TForm& form, dulmo::qt::Interactive
     }
     return true;
 }
+
+}  // namespace dulmo::posix

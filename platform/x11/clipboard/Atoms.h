@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+namespace dulmo::x11 {
+
 struct Atoms {
     xcb_atom_t CLIPBOARD = XCB_ATOM_NONE;
     xcb_atom_t CLIPBOARD_MANAGER = XCB_ATOM_NONE;
@@ -30,3 +32,5 @@ struct Atoms {
     // False when the server did not answer (the connection is gone).
     bool intern(xcb_connection_t* connection);
 };
+
+}  // namespace dulmo::x11

@@ -1,6 +1,8 @@
-#include "Latin1.h"
+#include "platform/x11/clipboard/Latin1.h"
 
-std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
+namespace dulmo::x11 {
+
+std::optional<std::string> utf8ToLatin1(std::string_view utf8) {
     std::string latin1;
     latin1.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -18,3 +20,5 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
     }
     return latin1;
 }
+
+}  // namespace dulmo::x11

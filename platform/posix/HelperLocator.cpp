@@ -1,12 +1,14 @@
-#include "HelperLocator.h"
+#include "platform/posix/HelperLocator.h"
 
 #include <unistd.h>
 
 #include <climits>
 
+namespace dulmo::posix {
+
 namespace {
 
-std::string ExecutableDirectory() {
+std::string executableDirectory() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return {};
@@ -17,8 +19,8 @@ std::string ExecutableDirectory() {
 
 }  // namespace
 
-std::string FindHelper(const std::string& name) {
-    const std::string directory = ExecutableDirectory();
+std::string findHelper(const std::string& name) {
+    const std::string directory = executableDirectory();
     if (directory.empty()) return {};
     for (const char* place : {"/", "/../lib/dulmo/", "/../libexec/dulmo/"}) {
         std::string candidate = directory + place + name;
@@ -26,3 +28,5 @@ std::string FindHelper(const std::string& name) {
     }
     return {};
 }
+
+}  // namespace dulmo::posix

@@ -10,6 +10,10 @@
 class TApplication;
 class TForm;
 
+namespace dulmo::posix {
+
 // True once the module has run the window to its end; otherwise false with
 // a one-line diagnosis (the module is missing, or could not be loaded).
-bool RunInteractiveWindow(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis);
+bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis);
+
+}  // namespace dulmo::posix

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "XConnection.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
 
 struct IncrTransfer {
     xcb_window_t requestor = XCB_WINDOW_NONE;
@@ -20,3 +22,5 @@ struct IncrTransfer {
     // that it never holds anything up.
     Clock::time_point deadline;
 };
+
+}  // namespace dulmo::x11

@@ -2,9 +2,9 @@
 // One connection to the X server, shared by everything the process does on
 // X: the clipboard owner, the plain window and the hand-off at exit.
 //
-// Events are taken one at a time through nextEvent(). Code that waits for one
-// particular event (a timestamp, a manager's reply) sets the others aside
-// with defer(); they are delivered first afterwards, in their order.
+// Events are taken one at a time through nextEvent(). Events that arrive
+// while fetchServerTime() waits for its own are kept and delivered first
+// afterwards, in their order.
 
 #include <xcb/xcb.h>
 
@@ -16,29 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "Atoms.h"
+#include "platform/x11/clipboard/Atoms.h"
+#include "platform/x11/clipboard/RequestEncoder.h"
+
+namespace dulmo::x11 {
 
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
-using XEvent = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
+using EventPointer = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
 using Clock = std::chrono::steady_clock;
-// An event as SendEvent carries it: 32 bytes, the unused ones zero.
-using EventBytes = std::array<char, 32>;
-
-// A property's new value: `count()` items of `format` bits, either a text
-// (format 8) or 32-bit items such as atoms.
-struct PropertyValue {
-    xcb_atom_t type = XCB_ATOM_NONE;
-    uint8_t format = 8;
-    std::shared_ptr<const std::string> text;
-    std::vector<uint32_t> items;
-
-    const void* data() const { return text ? static_cast<const void*>(text->data()) : items.data(); }
-    uint32_t count() const { return static_cast<uint32_t>(text ? text->size() : items.size()); }
-    std::size_t bytes() const { return std::size_t{count()} * (format / 8); }
-};
-
 class XConnection {
 public:
     // Connects to $DISPLAY. On failure returns null and fills `diagnosis`
@@ -58,12 +45,13 @@ public:
     // request less the ChangeProperty header. A larger text goes by INCR.
     std::size_t maximumPropertyBytes() const { return maximumPropertyBytes_; }
 
-    // The next event, waiting until `deadline` at most. Null on time-out or
-    // when the connection is gone (see lost()).
-    XEvent nextEvent(Clock::time_point deadline);
+    // The next event, waiting until `deadline` at most (a deadline already
+    // past: without waiting). Null on time-out or when the connection is
+    // gone (see lost()). Events that a flush has read into xcb's queue are
+    // returned before the socket is watched: they would never wake a poll.
+    EventPointer nextEvent(Clock::time_point deadline);
     // The next event already received, without waiting; null if none.
-    XEvent pendingEvent();
-    void defer(XEvent event) { deferred_.push_back(std::move(event)); }
+    EventPointer pendingEvent();
 
     // A small window of our own, never mapped, that selects PropertyChange:
     // the owner of selections and the target of timestamp requests.
@@ -97,10 +85,12 @@ private:
     const xcb_screen_t* screen_;
     Atoms atoms_;
     std::size_t maximumPropertyBytes_ = 0;
-    std::deque<XEvent> deferred_;
+    std::deque<EventPointer> deferred_;
 };
 
 // The type of an event, without the bit that marks a SendEvent.
-inline uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7F; }
+inline uint8_t eventType(const xcb_generic_event_t& event) { return event.response_type & 0x7F; }
 // True for an event another client sent with SendEvent, not the server.
-inline bool IsSentByClient(const xcb_generic_event_t& event) { return (event.response_type & 0x80) != 0; }
+inline bool isSentByClient(const xcb_generic_event_t& event) { return (event.response_type & 0x80) != 0; }
+
+}  // namespace dulmo::x11

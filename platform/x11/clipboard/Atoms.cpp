@@ -1,8 +1,10 @@
-#include "Atoms.h"
+#include "platform/x11/clipboard/Atoms.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+namespace dulmo::x11 {
 
 bool Atoms::intern(xcb_connection_t* connection) {
     struct Name {
@@ -41,3 +43,5 @@ bool Atoms::intern(xcb_connection_t* connection) {
     }
     return complete;
 }
+
+}  // namespace dulmo::x11

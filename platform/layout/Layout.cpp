@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "platform/layout/Layout.h"
 
 #include <cctype>
 
@@ -149,4 +149,4 @@ std::string LayoutValue::Describe() const {
     return {};
 }
 
-LayoutObject ParseLayout(std::string_view text) { return LayoutParser(text).parseDocument(); }
+LayoutObject parseLayout(std::string_view text) { return LayoutParser(text).parseDocument(); }

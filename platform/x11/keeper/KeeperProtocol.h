@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+namespace dulmo::x11 {
+
 using KeeperTextSize = std::uint64_t;
 
 // A text larger than this is not from our command line: refused unread.
@@ -28,3 +30,5 @@ using KeeperTime = std::uint32_t;
 
 inline constexpr char KeeperOwnsClipboard = '1';
 inline constexpr char KeeperFailed = '0';
+
+}  // namespace dulmo::x11

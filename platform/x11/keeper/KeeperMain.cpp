@@ -11,14 +11,15 @@
 
 #include <csignal>
 
-#include "KeeperProtocol.h"
-#include "Serving.h"
-#include "SelectionOwner.h"
-#include "XConnection.h"
+#include "platform/x11/keeper/KeeperProtocol.h"
+#include "platform/x11/clipboard/Serving.h"
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
 
+namespace dulmo::x11 {
 namespace {
 
-bool ReadExactly(int descriptor, char* data, std::size_t size) {
+bool readExactly(int descriptor, char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::read(descriptor, data, size);
         if (n <= 0) return false;
@@ -28,15 +29,15 @@ bool ReadExactly(int descriptor, char* data, std::size_t size) {
     return true;
 }
 
-bool ReadText(std::string& text) {
+bool readText(std::string& text) {
     KeeperTextSize size = 0;
-    if (!ReadExactly(0, reinterpret_cast<char*>(&size), sizeof size) || size > KeeperTextLimit) return false;
+    if (!readExactly(0, reinterpret_cast<char*>(&size), sizeof size) || size > KeeperTextLimit) return false;
     text.resize(size);
-    return ReadExactly(0, text.data(), text.size());
+    return readExactly(0, text.data(), text.size());
 }
 
 // Ends the conversation with dulmo; from here on the streams are /dev/null.
-void Answer(char status) {
+void answer(char status) {
     (void)!::write(1, &status, 1);
     const int devNull = ::open("/dev/null", O_RDWR);
     if (devNull < 0) return;
@@ -45,19 +46,22 @@ void Answer(char status) {
     if (devNull > 2) ::close(devNull);
 }
 
-void ServeUntilReplaced(XConnection& x, SelectionOwner& owner) {
-    ServeWhile(x, owner, [&] { return owner.owns(); });
+void serveUntilReplaced(XConnection& x, SelectionOwner& owner) {
+    serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.owns(); });
     // Pieces already promised to a requestor still go out.
-    FinishTransfers(x, owner);
+    finishTransfers(x, owner);
 }
 
 }  // namespace
+}  // namespace dulmo::x11
+
+using namespace dulmo::x11;
 
 int main() {
     // dulmo may have gone before the status byte: no reason to die for it.
     std::signal(SIGPIPE, SIG_IGN);
     std::string text;
-    if (!ReadText(text)) return 1;
+    if (!readText(text)) return 1;
     // Ready before dulmo asks: a connection and a window.
     std::string diagnosis;
     std::unique_ptr<XConnection> x = XConnection::open(diagnosis);
@@ -66,13 +70,13 @@ int main() {
     char command = 0;
     KeeperTime time = XCB_CURRENT_TIME;
     // The socket's end instead of a command: not needed after all.
-    if (!ReadExactly(0, &command, 1) || command != KeeperTakeClipboard ||
-        !ReadExactly(0, reinterpret_cast<char*>(&time), sizeof time))
+    if (!readExactly(0, &command, 1) || command != KeeperTakeClipboard ||
+        !readExactly(0, reinterpret_cast<char*>(&time), sizeof time))
         return 0;
     bool owned = false;
     if (owner) owned = time == XCB_CURRENT_TIME ? owner->take(std::move(text)) : owner->take(std::move(text), time);
-    Answer(owned ? KeeperOwnsClipboard : KeeperFailed);
+    answer(owned ? KeeperOwnsClipboard : KeeperFailed);
     if (!owned) return 1;
-    ServeUntilReplaced(*x, *owner);
+    serveUntilReplaced(*x, *owner);
     return 0;
 }

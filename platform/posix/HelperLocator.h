@@ -5,5 +5,9 @@
 
 #include <string>
 
+namespace dulmo::posix {
+
 // The helper's full path, or "" when none of the places holds it.
-std::string FindHelper(const std::string& name);
+std::string findHelper(const std::string& name);
+
+}  // namespace dulmo::posix

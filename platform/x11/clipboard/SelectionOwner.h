@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "IncrTransfer.h"
-#include "XConnection.h"
+#include "platform/x11/clipboard/IncrTransfer.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
 
 class SelectionOwner {
 public:
@@ -75,3 +77,5 @@ private:
     std::optional<std::shared_ptr<const std::string>> latin1_;
     std::map<TransferKey, IncrTransfer> transfers_;
 };
+
+}  // namespace dulmo::x11

@@ -1,42 +1,20 @@
-#include "XConnection.h"
+#include "platform/x11/clipboard/XConnection.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/uio.h>
 #include <unistd.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace dulmo::x11 {
 
-// Room for the ChangeProperty request's own header, and for the length word
-// that a request longer than the core limit carries under BIG-REQUESTS.
-constexpr std::size_t changePropertyHeaderBytes = 24;
-constexpr std::size_t bigRequestLengthBytes = 4;
-constexpr std::size_t coreRequestLimitBytes = 65535 * 4;
+namespace {
 
 constexpr auto serverAnswerLimit = std::chrono::seconds(5);
 
-// SendEvent: opcode, propagate, length, destination and event mask, then
-// the event itself.
-constexpr std::size_t sendEventHeaderBytes = 12;
-
-// Stores `value` at `at` in the client's byte order, which is the host's
-// (xcb connects in host order).
-template <class Word>
-std::size_t Put(uint8_t* at, Word value) {
-    std::memcpy(at, &value, sizeof value);
-    return sizeof value;
-}
-
-// Called by xcb when it wants the socket back after a write of our own: we
-// keep nothing unwritten, so there is nothing to hand over.
-void NothingPending(void*) {}
-
-std::string ConnectDiagnosis(const char* display) {
+std::string connectDiagnosis(const char* display) {
     if (!display || !*display)
         return "dulmo: cannot open the X display: DISPLAY is not set; check that an X server (or Xwayland) is "
                "running and set DISPLAY to it";
@@ -45,14 +23,14 @@ std::string ConnectDiagnosis(const char* display) {
            "): check that an X server (or Xwayland) is running and that DISPLAY is right";
 }
 
-const xcb_screen_t* ScreenNumber(xcb_connection_t* connection, int number) {
+const xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (; it.rem; --number, xcb_screen_next(&it))
         if (number == 0) return it.data;
     return nullptr;
 }
 
-int MillisecondsUntil(Clock::time_point deadline) {
+int millisecondsUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
 }
@@ -61,7 +39,7 @@ int MillisecondsUntil(Clock::time_point deadline) {
 // its X connection on that descriptor, and a later write to standard error
 // (by us, or by a library such as Qt) would corrupt the X protocol stream.
 // Those descriptors are given /dev/null first.
-void ReserveStandardDescriptors() {
+void reserveStandardDescriptors() {
     for (;;) {
         const int descriptor = ::open("/dev/null", O_RDWR);
         if (descriptor < 0) return;
@@ -75,18 +53,18 @@ void ReserveStandardDescriptors() {
 }  // namespace
 
 std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
-    ReserveStandardDescriptors();
+    reserveStandardDescriptors();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        diagnosis = ConnectDiagnosis(display);
+        diagnosis = connectDiagnosis(display);
         return nullptr;
     }
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display, &screenNumber);
-    const xcb_screen_t* screen = xcb_connection_has_error(connection) ? nullptr : ScreenNumber(connection, screenNumber);
+    const xcb_screen_t* screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
     if (!screen) {
         xcb_disconnect(connection);
-        diagnosis = ConnectDiagnosis(display);
+        diagnosis = connectDiagnosis(display);
         return nullptr;
     }
     // BIG-REQUESTS is negotiated alongside the atoms instead of after them.
@@ -94,7 +72,7 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     Atoms atoms;
     if (!atoms.intern(connection)) {
         xcb_disconnect(connection);
-        diagnosis = ConnectDiagnosis(display);
+        diagnosis = connectDiagnosis(display);
         return nullptr;
     }
     return std::unique_ptr<XConnection>(new XConnection(connection, screen, atoms));
@@ -119,16 +97,16 @@ XConnection::~XConnection() {
     xcb_disconnect(connection_);
 }
 
-XEvent XConnection::pendingEvent() {
+EventPointer XConnection::pendingEvent() {
     if (!deferred_.empty()) {
-        XEvent event = std::move(deferred_.front());
+        EventPointer event = std::move(deferred_.front());
         deferred_.pop_front();
         return event;
     }
-    return XEvent(xcb_poll_for_event(connection_));
+    return EventPointer(xcb_poll_for_event(connection_));
 }
 
-XEvent XConnection::nextEvent(Clock::time_point deadline) {
+EventPointer XConnection::nextEvent(Clock::time_point deadline) {
     for (;;) {
         // A flush can read events into xcb's queue while it writes. The queue
         // is looked at after it: an event left there would never wake the
@@ -137,15 +115,15 @@ XEvent XConnection::nextEvent(Clock::time_point deadline) {
         // on every turn only to find it empty.
         xcb_flush(connection_);
         if (!deferred_.empty()) return pendingEvent();
-        if (XEvent event{xcb_poll_for_queued_event(connection_)}) return event;
+        if (EventPointer event{xcb_poll_for_queued_event(connection_)}) return event;
         if (lost()) return nullptr;
         pollfd watched{descriptor(), POLLIN, 0};
-        int ready = ::poll(&watched, 1, MillisecondsUntil(deadline));
+        int ready = ::poll(&watched, 1, millisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) return nullptr;
         // Readable, or hung up: xcb_poll_for_event reads it, or notes the
         // error for lost(). A time-out ends the wait.
         if (ready > 0) {
-            if (XEvent event{xcb_poll_for_event(connection_)}) return event;
+            if (EventPointer event{xcb_poll_for_event(connection_)}) return event;
         } else if (ready == 0 && Clock::now() >= deadline) {
             return nullptr;
         }
@@ -164,11 +142,11 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, atoms_.DULMO_TIMESTAMP, XCB_ATOM_INTEGER, 32, 0,
                         nullptr);
     const auto deadline = Clock::now() + serverAnswerLimit;
-    std::deque<XEvent> others;
+    std::deque<EventPointer> others;
     bool found = false;
-    while (XEvent event = nextEvent(deadline)) {
+    while (EventPointer event = nextEvent(deadline)) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (EventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+        if (eventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window &&
             notify->atom == atoms_.DULMO_TIMESTAMP) {
             time = notify->time;
             found = true;
@@ -203,52 +181,11 @@ void XConnection::replacePropertyThenSend(xcb_window_t window, xcb_atom_t proper
         sendEvent(destination, event);
         return;
     }
-    // xcb writes a request whose data does not fit its buffer at once and
-    // queues the next one for a later write. Both are encoded here instead
-    // and handed to xcb's own writer together (xcb_take_socket and
-    // xcb_writev are its interface for requests written by the caller).
-    const std::size_t padding = (4 - bytes % 4) % 4;
-    std::size_t units = (changePropertyHeaderBytes + bytes + padding) / 4;
-    // Beyond the core 16-bit length, BIG-REQUESTS puts a zero there and the
-    // length, its own word included, in a 32-bit word after it.
-    const bool longLength = units > 0xFFFF;
-    if (longLength) ++units;
-    std::array<uint8_t, changePropertyHeaderBytes + bigRequestLengthBytes> change{};
-    std::size_t at = 0;
-    at += Put<uint8_t>(&change[at], XCB_CHANGE_PROPERTY);
-    at += Put<uint8_t>(&change[at], XCB_PROP_MODE_REPLACE);
-    at += Put<uint16_t>(&change[at], longLength ? 0 : static_cast<uint16_t>(units));
-    if (longLength) at += Put<uint32_t>(&change[at], static_cast<uint32_t>(units));
-    at += Put<uint32_t>(&change[at], window);
-    at += Put<uint32_t>(&change[at], property);
-    at += Put<uint32_t>(&change[at], value.type);
-    at += Put<uint8_t>(&change[at], value.format);
-    at += 3;
-    at += Put<uint32_t>(&change[at], value.count());
-
-    std::array<uint8_t, sendEventHeaderBytes + std::tuple_size_v<EventBytes>> send{};
-    std::size_t sendAt = 0;
-    sendAt += Put<uint8_t>(&send[sendAt], XCB_SEND_EVENT);
-    sendAt += Put<uint8_t>(&send[sendAt], 0);
-    sendAt += Put<uint16_t>(&send[sendAt], static_cast<uint16_t>(send.size() / 4));
-    sendAt += Put<uint32_t>(&send[sendAt], destination);
-    sendAt += Put<uint32_t>(&send[sendAt], XCB_EVENT_MASK_NO_EVENT);
-    std::memcpy(&send[sendAt], event.data(), event.size());
-
-    static const uint8_t zeros[4] = {};
-    iovec pieces[] = {{change.data(), at},
-                      {const_cast<void*>(value.data()), bytes},
-                      {const_cast<uint8_t*>(zeros), padding},
-                      {send.data(), send.size()}};
-    // Errors these requests cause (a requestor that vanished) arrive as
-    // events, as for any unchecked request. xcb follows the sequence numbers
-    // through the events it reads, and every answer follows the request
-    // event that asked for it, so the numbers never run away from it.
-    uint64_t sent = 0;
-    if (xcb_take_socket(connection_, NothingPending, nullptr, 0, &sent))
-        xcb_writev(connection_, pieces, std::size(pieces), 2);
+    writeReplacePropertyThenSend(connection_, window, property, value, destination, event);
 }
 
 void XConnection::sync() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
+
+}  // namespace dulmo::x11

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "Component.h"
+#include "platform/Component.h"
 
 class LayoutBindings {
 public:
@@ -28,7 +28,6 @@ public:
     }
 
     // Used while the layout is applied.
-    bool HasField(const std::string& name) const { return fields_.count(name) != 0; }
     bool BindField(const std::string& name, TComponent* component) const {
         auto it = fields_.find(name);
         return it == fields_.end() || it->second(component);

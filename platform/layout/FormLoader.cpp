@@ -1,9 +1,9 @@
-#include "FormLoader.h"
+#include "platform/layout/FormLoader.h"
 
 #include <map>
 #include <memory>
 
-#include "ListBox.h"
+#include "platform/ListBox.h"
 
 namespace {
 
@@ -168,6 +168,6 @@ private:
 
 }  // namespace
 
-void ApplyLayout(TForm& form, const LayoutObject& layout, const LayoutBindings& bindings) {
+void applyLayout(TForm& form, const LayoutObject& layout, const LayoutBindings& bindings) {
     Loader(form, bindings).load(layout);
 }

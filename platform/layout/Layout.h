@@ -51,4 +51,4 @@ public:
     using std::logic_error::logic_error;
 };
 
-LayoutObject ParseLayout(std::string_view text);
+LayoutObject parseLayout(std::string_view text);

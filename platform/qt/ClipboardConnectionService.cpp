@@ -5,8 +5,8 @@
 
 namespace dulmo::qt {
 
-ClipboardConnectionService::ClipboardConnectionService(InteractiveHost& host, std::function<void()> onLost)
-    : host_(host), onLost_(std::move(onLost)),
+ClipboardConnectionService::ClipboardConnectionService(WindowHost& host, std::function<void()> onEnd)
+    : host_(host), onEnd_(std::move(onEnd)),
       notifier_(host.clipboardConnectionDescriptor(), QSocketNotifier::Read) {
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { serve(); });
     aboutToBlock_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -17,14 +17,14 @@ ClipboardConnectionService::ClipboardConnectionService(InteractiveHost& host, st
 ClipboardConnectionService::~ClipboardConnectionService() { QObject::disconnect(aboutToBlock_); }
 
 void ClipboardConnectionService::serve() {
-    if (lost_) return;
+    if (ended_) return;
     host_.processClipboardEvents();
-    if (!host_.connectionLost()) return;
+    if (!host_.connectionLost() && !host_.windowDestroyed()) return;
     // A closed socket stays readable: stop watching it, then let the window
     // close from the loop rather than from inside the dispatcher's hook.
-    lost_ = true;
+    ended_ = true;
     notifier_.setEnabled(false);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), onLost_, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), onEnd_, Qt::QueuedConnection);
 }
 
 }  // namespace dulmo::qt

@@ -1,36 +1,38 @@
 #pragma once
-// Serves the clipboard's X connection (the X11 backend's owner, on its own
-// xcb connection) from Qt's event loop, on the one thread: a socket notifier
-// wakes the loop when the server sends something, and the queue is drained
-// again each time the loop is about to block, because events that xcb has
-// already read into its buffer leave the socket quiet.
+// Serves the backend's connection (the clipboard's owner lives there) from
+// Qt's event loop, on the one thread: a socket notifier wakes the loop when
+// the display sends something, and the host is asked again each time the
+// loop is about to block, since what a client library has already read into
+// its own queue leaves the socket quiet.
 
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <functional>
 
-#include "platform/qt/InteractiveWindow.h"
+#include "platform/qt/ModuleContract.h"
 
 namespace dulmo::qt {
 
 class ClipboardConnectionService {
 public:
-    // `onLost` runs once, when the connection is found gone.
-    ClipboardConnectionService(InteractiveHost& host, std::function<void()> onLost);
+    // `onEnd` runs once, from the loop, when the connection is found gone or
+    // the window was destroyed by another client: either ends the run.
+    ClipboardConnectionService(WindowHost& host, std::function<void()> onEnd);
     ~ClipboardConnectionService();
     ClipboardConnectionService(const ClipboardConnectionService&) = delete;
     ClipboardConnectionService& operator=(const ClipboardConnectionService&) = delete;
 
-    bool lost() const { return lost_; }
+    // The run is ending: the connection is gone or the window destroyed.
+    bool ended() const { return ended_; }
 
 private:
     void serve();
 
-    InteractiveHost& host_;
-    std::function<void()> onLost_;
+    WindowHost& host_;
+    std::function<void()> onEnd_;
     QSocketNotifier notifier_;
     QMetaObject::Connection aboutToBlock_;
-    bool lost_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace dulmo::qt

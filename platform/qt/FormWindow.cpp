@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
-#include <xcb/xproto.h>
 
 #include "platform/qt/Appearance.h"
 #include "platform/qt/EntryListModel.h"
@@ -90,7 +89,7 @@ void FormWindow::showAsForm() {
     placeOnDesktop();
     show();
     windowHandle()->installEventFilter(this);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (onNativeWindow) onNativeWindow(winId());
     if (view_) view_->setFocus();
 }
 
@@ -128,17 +127,10 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool FormWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
-    // Only the window as it is now: Qt may replace its native window, and
-    // the notice of the old one's end arrives after the new one exists.
-    if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == internalWinId()) {
-        form_.Close();
-        QCoreApplication::quit();
-    }
-    return false;
+bool FormWindow::event(QEvent* event) {
+    // Qt may replace the native window; whoever watches it follows.
+    if (event->type() == QEvent::WinIdChange && onNativeWindow) onNativeWindow(winId());
+    return QMainWindow::event(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

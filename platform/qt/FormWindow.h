@@ -6,8 +6,8 @@
 // the window's paint, the list's double-click, the menu commands. The
 // selection is reported to the list's ItemIndex as it changes.
 
-#include <QAbstractNativeEventFilter>
 #include <QMainWindow>
+#include <functional>
 
 class QMenu;
 class TForm;
@@ -18,7 +18,7 @@ namespace dulmo::qt {
 class EntryListView;
 class HandlerRunner;
 
-class FormWindow : public QMainWindow, private QAbstractNativeEventFilter {
+class FormWindow : public QMainWindow {
 public:
     FormWindow(TForm& form, HandlerRunner& runner);
 
@@ -26,12 +26,14 @@ public:
     // Position asks, and shows it.
     void showAsForm();
 
+    // Told the native window's id once it is shown, and again whenever Qt
+    // replaces the native window.
+    std::function<void(unsigned long long)> onNativeWindow;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // A window destroyed by another client (xdotool windowclose, say) ends
-    // the run as a close does; Qt itself takes no notice of it.
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyAppearance();

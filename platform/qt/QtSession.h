@@ -1,7 +1,8 @@
 #pragma once
-// The QApplication of one interactive run. Qt runs on its xcb platform,
-// whatever the session offers, so that the window and the clipboard owner
-// share one X display (under Wayland, Xwayland's). Qt is given the
+// The QApplication of one interactive run. Qt runs on the platform the
+// backend names, whatever else the session offers, so that the window and
+// the clipboard's owner share one display (the X11 backend under Wayland
+// uses Xwayland's, so Qt must not pick Wayland there). Qt is given the
 // program's name alone: the arguments are data, and QApplication would take
 // some of them (-style, -display, -geometry, ...) as its own options.
 
@@ -13,7 +14,7 @@ namespace dulmo::qt {
 
 class QtSession {
 public:
-    explicit QtSession(std::string programName);
+    QtSession(std::string programName, const char* platformName);
     ~QtSession();
     QtSession(const QtSession&) = delete;
     QtSession& operator=(const QtSession&) = delete;

@@ -1,25 +1,34 @@
 #pragma once
-// What the interactive window module gets to keep the clipboard served from
-// its own (Qt's) event loop: our connection's descriptor to watch, and a
-// call that handles what has arrived there without blocking.
+// What the list window module gets from the X11 backend to keep the
+// clipboard served from its own (Qt's) event loop: our connection's
+// descriptor to watch, a call that handles what has arrived there without
+// blocking, and a watch on the window for its destruction by another client.
 
-#include "platform/qt/InteractiveWindow.h"
+#include "platform/qt/ModuleContract.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
 
 namespace dulmo::x11 {
 
-class ClipboardHost : public dulmo::qt::InteractiveHost {
+class ClipboardHost : public dulmo::qt::WindowHost {
 public:
     ClipboardHost(XConnection& x, SelectionOwner& owner) : x_(x), owner_(owner) {}
 
+    // Qt's window and our clipboard owner must be on the same X display.
+    const char* qtPlatformName() override { return "xcb"; }
     int clipboardConnectionDescriptor() override { return x_.descriptor(); }
     void processClipboardEvents() override;
     bool connectionLost() override { return x_.lost(); }
+    void watchWindow(unsigned long long nativeId) override;
+    bool windowDestroyed() override { return windowDestroyed_; }
 
 private:
+    bool isWatchedWindowsEnd(const xcb_generic_event_t& event) const;
+
     XConnection& x_;
     SelectionOwner& owner_;
+    xcb_window_t watched_ = XCB_WINDOW_NONE;
+    bool windowDestroyed_ = false;
 };
 
 }  // namespace dulmo::x11

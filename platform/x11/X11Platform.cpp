@@ -4,7 +4,7 @@
 
 #include "platform/x11/ClipboardHost.h"
 #include "platform/x11/ClipboardManagerHandoff.h"
-#include "platform/posix/WindowModule.h"
+#include "platform/posix/WindowModuleLoader.h"
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/PlainWindow.h"
 #include "platform/x11/clipboard/Serving.h"

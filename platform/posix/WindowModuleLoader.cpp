@@ -1,4 +1,4 @@
-#include "platform/posix/WindowModule.h"
+#include "platform/posix/WindowModuleLoader.h"
 
 #include <dlfcn.h>
 
@@ -6,10 +6,10 @@
 
 namespace dulmo::posix {
 
-bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis) {
-    const std::string path = findHelper(DulmoInteractiveWindowModule);
+bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::WindowHost& host, std::string& diagnosis) {
+    const std::string path = findHelper(dulmoWindowModuleName);
     if (path.empty()) {
-        diagnosis = std::string("dulmo: the list window module ") + DulmoInteractiveWindowModule +
+        diagnosis = std::string("dulmo: the list window module ") + dulmoWindowModuleName +
                     " is missing beside the program and in ../lib/dulmo and ../libexec/dulmo: check the installation";
         return false;
     }
@@ -19,9 +19,9 @@ bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::InteractiveHost&
         diagnosis = std::string("dulmo: the list window cannot be loaded: ") + ::dlerror();
         return false;
     }
-    auto run = reinterpret_cast<DulmoRunInteractiveWindow>(::dlsym(module, DulmoInteractiveWindowSymbol));
+    auto run = reinterpret_cast<DulmoRunInteractiveWindow>(::dlsym(module, dulmoWindowModuleSymbol));
     if (!run) {
-        diagnosis = "dulmo: the list window cannot be loaded: " + path + " lacks " + DulmoInteractiveWindowSymbol;
+        diagnosis = "dulmo: the list window cannot be loaded: " + path + " lacks " + dulmoWindowModuleSymbol;
         return false;
     }
     if (run(app, form, host) != 0) {

@@ -7,7 +7,7 @@
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/FormWindow.h"
 #include "platform/qt/HandlerRunner.h"
-#include "platform/qt/InteractiveWindow.h"
+#include "platform/qt/ModuleContract.h"
 #include "platform/qt/QtSession.h"
 #include "platform/Application.h"
 #include "platform/Arguments.h"
@@ -16,19 +16,24 @@
 using namespace dulmo::qt;
 
 extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_window(TApplication& app, TForm& form,
-                                                                                    InteractiveHost& host) {
-    QtSession session(ParamStr(0));
+                                                                                    WindowHost& host) {
+    QtSession session(ParamStr(0), host.qtPlatformName());
     HandlerRunner runner(app, form);
     FormWindow window(form, runner);
-    // Without its X connection the clipboard cannot be served: the run ends,
-    // closing whatever is open, an error box included.
-    ClipboardConnectionService clipboard(host, [&form] {
+    window.onNativeWindow = [&host](unsigned long long id) { host.watchWindow(id); };
+    ClipboardConnectionService clipboard(host, [&form, &host] {
         form.Close();
-        QApplication::closeAllWindows();
+        // A window another client destroyed is gone already: only the loop
+        // ends. Without the connection the clipboard cannot be served: the
+        // run ends, closing whatever is open, an error box included.
+        if (host.windowDestroyed())
+            QCoreApplication::quit();
+        else
+            QApplication::closeAllWindows();
     });
     // What creation raised comes first, each in its box; then the window.
     showPendingErrors(app, nullptr);
-    if (form.Closed() || clipboard.lost()) return 0;
+    if (form.Closed() || clipboard.ended()) return 0;
     window.showAsForm();
     session.exec();
     return 0;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/qt/InteractiveWindow.h"
+#include "platform/qt/ModuleContract.h"
 
 class TApplication;
 class TForm;
@@ -14,6 +14,6 @@ namespace dulmo::posix {
 
 // True once the module has run the window to its end; otherwise false with
 // a one-line diagnosis (the module is missing, or could not be loaded).
-bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::InteractiveHost& host, std::string& diagnosis);
+bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::WindowHost& host, std::string& diagnosis);
 
 }  // namespace dulmo::posix

@@ -20,6 +20,6 @@ void closeIfAutoClose(Operations& ops, bool autoClose) {
     if (autoClose) ops.closeForm();
 }
 
-int exitStatus(int argumentCount, bool autoClose) { return argumentCount == 1 && !autoClose ? 1 : 0; }
+bool copyFailed(int argumentCount, bool autoClose) { return argumentCount == 1 && !autoClose; }
 
 }  // namespace dulmo::handoff

@@ -16,10 +16,10 @@ void dispatch(Operations& ops, bool& autoClose);
 // At every paint: closes the form when dispatch asked for it.
 void closeIfAutoClose(Operations& ops, bool autoClose);
 
-// The program's exit status once the window has closed: 1 when a
-// one-argument run's text did not reach the clipboard (dispatch never got to
-// set autoClose), so that a calling script is not told the copy worked;
-// otherwise 0.
-int exitStatus(int argumentCount, bool autoClose);
+// Once the window has closed: true when a one-argument run's text did not
+// reach the clipboard (dispatch never got to set autoClose). The run then
+// ends with a failure status, so that a calling script is not told the copy
+// worked.
+bool copyFailed(int argumentCount, bool autoClose);
 
 }  // namespace dulmo::handoff

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Arguments.h"
+#include "platform/Messages.h"
 
 namespace {
 TApplication theApplication;
@@ -25,17 +26,18 @@ NativePlatform& TApplication::Native() {
 void TApplication::Initialize() {
     std::string diagnosis;
     if (!Native().open(diagnosis)) {
+        outcome_.displayReached = false;
         std::fprintf(stderr, "%s\n", diagnosis.c_str());
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(dulmo::exitStatusFor(outcome_));
     }
 }
 
 void TApplication::Run() {
     if (mainForm_) Native().runEventLoop(*this, *mainForm_);
     std::string diagnosis;
-    clipboardKept_ = Native().keepClipboardAfterExit(diagnosis);
-    if (!clipboardKept_) std::fprintf(stderr, "%s\n", diagnosis.c_str());
+    outcome_.clipboardKept = Native().keepClipboardAfterExit(diagnosis);
+    if (!outcome_.clipboardKept) std::fprintf(stderr, "%s\n", diagnosis.c_str());
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
@@ -44,7 +46,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
     } catch (const std::exception& error) {
         HandleException(error);
     } catch (...) {
-        pendingErrors_.emplace_back("unknown error");
+        pendingErrors_.emplace_back(SUnknownError);
     }
 }
 

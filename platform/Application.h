@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ExitStatus.h"
 #include "platform/Form.h"
 #include "platform/NativePlatform.h"
 
@@ -27,7 +28,7 @@ public:
 
     // Reaches the display. Without one the program cannot do anything: it
     // writes one line to standard error naming the display it tried and
-    // exits with status 1.
+    // exits with the failure status.
     void Initialize();
 
     // Creates a form of class F into `reference`. The reference is assigned
@@ -58,13 +59,14 @@ public:
     std::vector<std::string> TakePendingErrors();
     bool HasPendingErrors() const { return !pendingErrors_.empty(); }
 
-    // False when, at the end of Run(), nothing could take over the clipboard.
-    bool ClipboardKept() const { return clipboardKept_; }
+    // How the run has gone so far: the display reached, the clipboard kept
+    // at the end of Run(), the window shown. The exit status follows from it
+    // (dulmo::exitStatusFor).
+    const dulmo::RunOutcome& Outcome() const { return outcome_; }
 
     // The native platform could not show the window the run needed (its
-    // module is missing, say); the run then ends with status 1.
-    void ReportWindowFailure() { windowFailed_ = true; }
-    bool WindowFailed() const { return windowFailed_; }
+    // module is missing, say); the run then ends with a failure status.
+    void ReportWindowFailure() { outcome_.windowShown = false; }
 
     NativePlatform& Native();
 
@@ -72,8 +74,7 @@ private:
     std::unique_ptr<NativePlatform> native_;
     TForm* mainForm_ = nullptr;
     std::vector<std::string> pendingErrors_;
-    bool clipboardKept_ = true;
-    bool windowFailed_ = false;
+    dulmo::RunOutcome outcome_;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,41 @@
 #pragma once
-// The class library's own messages, shown to the user as they stand.
+// Every message the program shows or prints, in one place, so that wording
+// is decided here and nowhere else.
+//
+// The class library's own messages (the S-constants) appear in its
+// standard error box as they stand. The others are the one line that goes
+// to standard error when a run cannot do what it was asked; each begins
+// with "dulmo: " and says what was tried and what to check.
+
+#include <string>
 
 inline constexpr const char* SCannotOpenClipboard = "クリップボードを開くことができません";
 inline constexpr const char* SInsertLineError = "行を挿入できません";
+// A handler raised something that is not one of the library's errors.
+inline constexpr const char* SUnknownError = "unknown error";
+
+namespace dulmo::messages {
+
+// No X display could be reached. `display` is $DISPLAY (null or empty when
+// unset).
+std::string cannotOpenDisplay(const char* display);
+// The X server went away while we held the clipboard.
+std::string connectionLostTextGone();
+
+// Nothing could keep the text after the end.
+std::string keeperNotInstalled();
+std::string keeperDidNotStart();
+std::string keeperDidNotTakeOver();
+
+// The list window could not be shown. `module` is the module's file name.
+std::string windowModuleMissing(const std::string& module);
+std::string windowModuleNotLoadable(const std::string& reason);
+std::string windowModuleLacksEntry(const std::string& path, const std::string& symbol);
+std::string windowNotCreated();
+// Windows: the window could not be created; `error` is GetLastError().
+std::string windowsWindowNotCreated(unsigned long error);
+
+// A message meant for the error box, printed because no window can show it.
+std::string errorBoxMessageOnStderr(const std::string& message);
+
+}  // namespace dulmo::messages

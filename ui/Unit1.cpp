@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Arguments.h"
 #include "platform/Clipboard.h"
+#include "platform/ExitStatus.h"
 
 TForm1* Form1 = nullptr;
 bool AutoClose = false;
@@ -93,6 +94,7 @@ void TForm1::showForm() { Show(); }
 void TForm1::closeForm() { Close(); }
 
 int runExitStatus() {
-    if (!Application->ClipboardKept() || Application->WindowFailed()) return 1;
-    return dulmo::handoff::exitStatus(ParamCount(), AutoClose);
+    dulmo::RunOutcome outcome = Application->Outcome();
+    outcome.textReachedClipboard = !dulmo::handoff::copyFailed(ParamCount(), AutoClose);
+    return dulmo::exitStatusFor(outcome);
 }

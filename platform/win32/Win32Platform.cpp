@@ -8,6 +8,7 @@
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "platform/Application.h"
+#include "platform/Messages.h"
 #include "platform/NativePlatform.h"
 
 namespace {
@@ -25,7 +26,7 @@ public:
         clipboardOwner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                           GetModuleHandleW(nullptr), nullptr);
         if (clipboardOwner_) return true;
-        diagnosis = "dulmo: cannot create a window (Windows error " + std::to_string(GetLastError()) + ")";
+        diagnosis = dulmo::messages::windowsWindowNotCreated(GetLastError());
         return false;
     }
 

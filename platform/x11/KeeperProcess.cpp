@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Messages.h"
 #include "platform/posix/HelperLocator.h"
 #include "platform/x11/keeper/KeeperProtocol.h"
 
@@ -88,7 +89,7 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     const std::string path = posix::findHelper("dulmo-keeper");
     int channel[2];
     if (path.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
-        diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
+        diagnosis = messages::keeperNotInstalled();
         return false;
     }
     // The keeper's end goes to its descriptors 0 and 1: it must not be one
@@ -103,7 +104,7 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     if (child < 0 || !sendText(channel[0], text)) {
         ::close(channel[0]);
         if (child > 0) ::waitpid(child, nullptr, 0);
-        diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not start";
+        diagnosis = messages::keeperDidNotStart();
         return false;
     }
     channel_ = channel[0];
@@ -123,7 +124,7 @@ bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
     // clipboard is left to run, and is reparented once we exit.
     if (!owned) reap(false);
     pid_ = -1;
-    if (!owned) diagnosis = "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
+    if (!owned) diagnosis = messages::keeperDidNotTakeOver();
     return owned;
 }
 

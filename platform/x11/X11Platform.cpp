@@ -10,6 +10,7 @@
 #include "platform/x11/clipboard/Serving.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/Messages.h"
 
 namespace dulmo::x11 {
 
@@ -70,7 +71,8 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
     if (posix::runWindowModule(app, form, host, diagnosis)) return;
     // Without the window, what it would have shown goes to standard error.
     std::fprintf(stderr, "%s\n", diagnosis.c_str());
-    for (const std::string& message : app.TakePendingErrors()) std::fprintf(stderr, "dulmo: %s\n", message.c_str());
+    for (const std::string& message : app.TakePendingErrors())
+        std::fprintf(stderr, "%s\n", messages::errorBoxMessageOnStderr(message).c_str());
     app.ReportWindowFailure();
 }
 
@@ -85,7 +87,7 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (x_->lost()) {
         // With the server gone, so is every clipboard on it: say so.
         if (!owner_->owns()) return true;
-        diagnosis = "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
+        diagnosis = messages::connectionLostTextGone();
         return false;
     }
     // A SelectionClear among what the server has sent means another client

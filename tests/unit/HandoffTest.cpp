@@ -146,14 +146,15 @@ TEST(EntryCopyErrors, ClipboardErrorPropagatesAndChangesNothing) {
     EXPECT_EQ(ops.entries, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(ExitStatus, OneArgumentRunThatDidNotCopyFails) {
+TEST(CopyFailed, OnlyAOneArgumentRunThatDidNotCopy) {
     struct Case {
         int arguments;
         bool autoClose;
-        int status;
+        bool failed;
     };
-    for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{1, false, 1}, Case{2, false, 0}, Case{5, false, 0}})
-        EXPECT_EQ(dulmo::handoff::exitStatus(c.arguments, c.autoClose), c.status)
+    for (const Case& c : {Case{0, true, false}, Case{1, true, false}, Case{1, false, true}, Case{2, false, false},
+                          Case{5, false, false}})
+        EXPECT_EQ(dulmo::handoff::copyFailed(c.arguments, c.autoClose), c.failed)
             << c.arguments << " arguments, autoClose " << c.autoClose;
 }
 

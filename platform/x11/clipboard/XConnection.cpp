@@ -8,20 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Messages.h"
+
 namespace dulmo::x11 {
 
 namespace {
 
 constexpr auto serverAnswerLimit = std::chrono::seconds(5);
-
-std::string connectDiagnosis(const char* display) {
-    if (!display || !*display)
-        return "dulmo: cannot open the X display: DISPLAY is not set; check that an X server (or Xwayland) is "
-               "running and set DISPLAY to it";
-    std::string shown = std::string("\"") + display + "\"";
-    return "dulmo: cannot open the X display " + shown + " (DISPLAY=" + shown +
-           "): check that an X server (or Xwayland) is running and that DISPLAY is right";
-}
 
 const xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -56,7 +49,7 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     reserveStandardDescriptors();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        diagnosis = connectDiagnosis(display);
+        diagnosis = messages::cannotOpenDisplay(display);
         return nullptr;
     }
     int screenNumber = 0;
@@ -64,7 +57,7 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     const xcb_screen_t* screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
     if (!screen) {
         xcb_disconnect(connection);
-        diagnosis = connectDiagnosis(display);
+        diagnosis = messages::cannotOpenDisplay(display);
         return nullptr;
     }
     // BIG-REQUESTS is negotiated alongside the atoms instead of after them.
@@ -72,7 +65,7 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     Atoms atoms;
     if (!atoms.intern(connection)) {
         xcb_disconnect(connection);
-        diagnosis = connectDiagnosis(display);
+        diagnosis = messages::cannotOpenDisplay(display);
         return nullptr;
     }
     return std::unique_ptr<XConnection>(new XConnection(connection, screen, atoms));

@@ -1,0 +1,49 @@
+#include "platform/Messages.h"
+
+namespace dulmo::messages {
+
+std::string cannotOpenDisplay(const char* display) {
+    if (!display || !*display)
+        return "dulmo: cannot open the X display: DISPLAY is not set; check that an X server (or Xwayland) is "
+               "running and set DISPLAY to it";
+    const std::string shown = std::string("\"") + display + "\"";
+    return "dulmo: cannot open the X display " + shown + " (DISPLAY=" + shown +
+           "): check that an X server (or Xwayland) is running and that DISPLAY is right";
+}
+
+std::string connectionLostTextGone() {
+    return "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
+}
+
+std::string keeperNotInstalled() {
+    return "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
+}
+
+std::string keeperDidNotStart() { return "dulmo: the clipboard could not be kept: dulmo-keeper did not start"; }
+
+std::string keeperDidNotTakeOver() {
+    return "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
+}
+
+std::string windowModuleMissing(const std::string& module) {
+    return "dulmo: the list window module " + module +
+           " is missing beside the program and in ../lib/dulmo and ../libexec/dulmo: check the installation";
+}
+
+std::string windowModuleNotLoadable(const std::string& reason) {
+    return "dulmo: the list window cannot be loaded: " + reason;
+}
+
+std::string windowModuleLacksEntry(const std::string& path, const std::string& symbol) {
+    return "dulmo: the list window cannot be loaded: " + path + " lacks " + symbol;
+}
+
+std::string windowNotCreated() { return "dulmo: the list window could not be created"; }
+
+std::string windowsWindowNotCreated(unsigned long error) {
+    return "dulmo: cannot create a window (Windows error " + std::to_string(error) + ")";
+}
+
+std::string errorBoxMessageOnStderr(const std::string& message) { return "dulmo: " + message; }
+
+}  // namespace dulmo::messages

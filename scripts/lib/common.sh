@@ -46,9 +46,19 @@ ensure_locales() {
 }
 
 # Configures and builds into build/ (incrementally after the first time).
+# Quiet when the build succeeds; when it fails, the build's own output (the
+# compiler's messages) goes to standard error and the caller sees status 1.
 build_project() {
-  local root
+  local root log
   root=$(project_root)
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j "$(nproc)"
+  log=$(mktemp)
+  if cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 &&
+     cmake --build "$root/build" -j "$(nproc)" >>"$log" 2>&1; then
+    rm -f "$log"
+    return 0
+  fi
+  cat "$log" >&2
+  rm -f "$log"
+  echo "The build failed; its output is above." >&2
+  return 1
 }

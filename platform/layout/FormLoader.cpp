@@ -1,5 +1,6 @@
 #include "platform/layout/FormLoader.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -32,6 +33,16 @@ std::unique_ptr<TComponent> createComponent(const std::string& className, TCompo
     return nullptr;
 }
 
+class Loader;
+
+// How one property of class T is set from its value in the layout. Each
+// class the layout language knows lists its properties once, in a table:
+// the names it accepts and what each one sets.
+template <class T>
+using PropertySetter = std::function<void(T&, const LayoutProperty&, const Loader&)>;
+template <class T>
+using PropertyTable = std::map<std::string, PropertySetter<T>>;
+
 class Loader {
 public:
     Loader(TForm& form, const LayoutBindings& bindings) : form_(form), bindings_(bindings) {}
@@ -40,6 +51,42 @@ public:
         form_.Name = root.name;
         createChildren(root, nullptr);
         applyProperties(form_, root);
+    }
+
+    // Readers of a property's value, each failing with the line and the
+    // property's name when the value is of the wrong kind.
+    long long number(const LayoutProperty& p) const {
+        if (p.value.kind == LayoutValue::Integer) return p.value.integer;
+        if (p.value.kind == LayoutValue::Identifier) {
+            auto it = namedConstants().find(p.value.text);
+            if (it != namedConstants().end()) return it->second;
+        }
+        fail(p.line, p.name + " needs a number or a known constant, not " + p.value.Describe());
+    }
+
+    std::string text(const LayoutProperty& p) const {
+        if (p.value.kind != LayoutValue::String) fail(p.line, p.name + " needs a quoted string");
+        return p.value.text;
+    }
+
+    std::vector<std::string> set(const LayoutProperty& p) const {
+        if (p.value.kind != LayoutValue::Set) fail(p.line, p.name + " needs a [set]");
+        return p.value.set;
+    }
+
+    template <class T>
+    T* reference(const LayoutProperty& p) const {
+        T* found = p.value.kind == LayoutValue::Identifier ? dynamic_cast<T*>(form_.FindComponent(p.value.text))
+                                                           : nullptr;
+        if (!found) fail(p.line, p.name + " names no suitable component: " + p.value.Describe());
+        return found;
+    }
+
+    TNotifyEvent handler(const LayoutProperty& p) const {
+        const TNotifyEvent* method =
+            p.value.kind == LayoutValue::Identifier ? bindings_.FindMethod(p.value.text) : nullptr;
+        if (!method) fail(p.line, p.name + " names no handler of the form: " + p.value.Describe());
+        return *method;
     }
 
 private:
@@ -81,90 +128,109 @@ private:
             applyProperties(*form_.FindComponent(child.name), child);
     }
 
-    long long number(const LayoutProperty& p) const {
-        if (p.value.kind == LayoutValue::Integer) return p.value.integer;
-        if (p.value.kind == LayoutValue::Identifier) {
-            auto it = namedConstants().find(p.value.text);
-            if (it != namedConstants().end()) return it->second;
-        }
-        fail(p.line, p.name + " needs a number or a known constant, not " + p.value.Describe());
-    }
-
-    std::string text(const LayoutProperty& p) const {
-        if (p.value.kind != LayoutValue::String) fail(p.line, p.name + " needs a quoted string");
-        return p.value.text;
-    }
-
-    template <class T>
-    T* reference(const LayoutProperty& p) const {
-        T* found = p.value.kind == LayoutValue::Identifier ? dynamic_cast<T*>(form_.FindComponent(p.value.text))
-                                                           : nullptr;
-        if (!found) fail(p.line, p.name + " names no suitable component: " + p.value.Describe());
-        return found;
-    }
-
-    TNotifyEvent handler(const LayoutProperty& p) const {
-        const TNotifyEvent* method =
-            p.value.kind == LayoutValue::Identifier ? bindings_.FindMethod(p.value.text) : nullptr;
-        if (!method) fail(p.line, p.name + " names no handler of the form: " + p.value.Describe());
-        return *method;
-    }
-
-    bool apply(TComponent& component, const LayoutProperty& p) {
-        if (auto* form = dynamic_cast<TForm*>(&component)) return applyForm(*form, p);
-        if (auto* list = dynamic_cast<TListBox*>(&component)) return applyListBox(*list, p);
-        if (auto* item = dynamic_cast<TMenuItem*>(&component)) return applyMenuItem(*item, p);
-        return false;
-    }
-
-    bool applyForm(TForm& f, const LayoutProperty& p) {
-        const std::string& n = p.name;
-        if (n == "Caption") f.Caption = text(p);
-        else if (n == "Left") f.Left = static_cast<int>(number(p));
-        else if (n == "Top") f.Top = static_cast<int>(number(p));
-        else if (n == "Width") f.Width = static_cast<int>(number(p));
-        else if (n == "Height") f.Height = static_cast<int>(number(p));
-        else if (n == "Position") f.Position = static_cast<TPosition>(number(p));
-        else if (n == "Color") f.Color = static_cast<TColor>(number(p));
-        else if (n == "Font.Charset") f.Font.Charset = static_cast<int>(number(p));
-        else if (n == "Font.Color") f.Font.Color = static_cast<TColor>(number(p));
-        else if (n == "Font.Height") f.Font.Height = static_cast<int>(number(p));
-        else if (n == "Font.Name") f.Font.Name = text(p);
-        else if (n == "Font.Style" && p.value.kind == LayoutValue::Set) f.Font.Style = p.value.set;
-        else if (n == "Menu") f.Menu = reference<TMainMenu>(p);
-        else if (n == "OnCreate") f.OnCreate = handler(p);
-        else if (n == "OnPaint") f.OnPaint = handler(p);
-        else if (n == "PixelsPerInch") f.PixelsPerInch = static_cast<int>(number(p));
-        else if (n == "TextHeight") f.TextHeight = static_cast<int>(number(p));
-        else if (n == "OldCreateOrder") f.OldCreateOrder = number(p) != 0;
-        else return false;
-        return true;
-    }
-
-    bool applyListBox(TListBox& l, const LayoutProperty& p) {
-        const std::string& n = p.name;
-        if (n == "Left") l.Left = static_cast<int>(number(p));
-        else if (n == "Top") l.Top = static_cast<int>(number(p));
-        else if (n == "Width") l.Width = static_cast<int>(number(p));
-        else if (n == "Height") l.Height = static_cast<int>(number(p));
-        else if (n == "Align") l.Align = static_cast<TAlign>(number(p));
-        else if (n == "ItemHeight") l.ItemHeight = static_cast<int>(number(p));
-        else if (n == "TabOrder") l.TabOrder = static_cast<int>(number(p));
-        else if (n == "MultiSelect") l.MultiSelect = number(p) != 0;
-        else if (n == "Sorted") l.Sorted = number(p) != 0;
-        else if (n == "PopupMenu") l.PopupMenu = reference<TPopupMenu>(p);
-        else if (n == "OnDblClick") l.OnDblClick = handler(p);
-        else return false;
-        return true;
-    }
-
-    bool applyMenuItem(TMenuItem& m, const LayoutProperty& p) {
-        if (p.name == "Caption") m.Caption = text(p);
-        else if (p.name == "OnClick") m.OnClick = handler(p);
-        else return false;
-        return true;
-    }
+    bool apply(TComponent& component, const LayoutProperty& p) const;
 };
+
+// Setters for the usual kinds of member.
+template <class T, class Member>
+PropertySetter<T> numberInto(Member T::*member) {
+    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
+        object.*member = static_cast<Member>(loader.number(p));
+    };
+}
+template <class T>
+PropertySetter<T> flagInto(bool T::*member) {
+    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
+        object.*member = loader.number(p) != 0;
+    };
+}
+template <class T>
+PropertySetter<T> textInto(std::string T::*member) {
+    return [member](T& object, const LayoutProperty& p, const Loader& loader) { object.*member = loader.text(p); };
+}
+template <class T>
+PropertySetter<T> handlerInto(TNotifyEvent T::*member) {
+    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
+        object.*member = loader.handler(p);
+    };
+}
+template <class T, class Target>
+PropertySetter<T> referenceInto(Target* T::*member) {
+    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
+        object.*member = loader.reference<Target>(p);
+    };
+}
+// A field of the form's font: Font.Height and the like.
+template <class Member>
+PropertySetter<TForm> fontNumberInto(Member TFont::*member) {
+    return [member](TForm& form, const LayoutProperty& p, const Loader& loader) {
+        form.Font.*member = static_cast<Member>(loader.number(p));
+    };
+}
+
+const PropertyTable<TForm>& formProperties() {
+    static const PropertyTable<TForm> table = {
+        {"Caption", textInto(&TForm::Caption)},
+        {"Left", numberInto(&TForm::Left)},
+        {"Top", numberInto(&TForm::Top)},
+        {"Width", numberInto(&TForm::Width)},
+        {"Height", numberInto(&TForm::Height)},
+        {"Position", numberInto(&TForm::Position)},
+        {"Color", numberInto(&TForm::Color)},
+        {"Font.Charset", fontNumberInto(&TFont::Charset)},
+        {"Font.Color", fontNumberInto(&TFont::Color)},
+        {"Font.Height", fontNumberInto(&TFont::Height)},
+        {"Font.Name", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Name = l.text(p); }},
+        {"Font.Style", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Style = l.set(p); }},
+        {"Menu", referenceInto(&TForm::Menu)},
+        {"OnCreate", handlerInto(&TForm::OnCreate)},
+        {"OnPaint", handlerInto(&TForm::OnPaint)},
+        {"PixelsPerInch", numberInto(&TForm::PixelsPerInch)},
+        {"TextHeight", numberInto(&TForm::TextHeight)},
+        {"OldCreateOrder", flagInto(&TForm::OldCreateOrder)},
+    };
+    return table;
+}
+
+const PropertyTable<TListBox>& listBoxProperties() {
+    static const PropertyTable<TListBox> table = {
+        {"Left", numberInto(&TListBox::Left)},
+        {"Top", numberInto(&TListBox::Top)},
+        {"Width", numberInto(&TListBox::Width)},
+        {"Height", numberInto(&TListBox::Height)},
+        {"Align", numberInto(&TListBox::Align)},
+        {"ItemHeight", numberInto(&TListBox::ItemHeight)},
+        {"TabOrder", numberInto(&TListBox::TabOrder)},
+        {"MultiSelect", flagInto(&TListBox::MultiSelect)},
+        {"Sorted", flagInto(&TListBox::Sorted)},
+        {"PopupMenu", referenceInto(&TListBox::PopupMenu)},
+        {"OnDblClick", handlerInto(&TListBox::OnDblClick)},
+    };
+    return table;
+}
+
+const PropertyTable<TMenuItem>& menuItemProperties() {
+    static const PropertyTable<TMenuItem> table = {
+        {"Caption", textInto(&TMenuItem::Caption)},
+        {"OnClick", handlerInto(&TMenuItem::OnClick)},
+    };
+    return table;
+}
+
+template <class T>
+bool applyFrom(const PropertyTable<T>& table, T& object, const LayoutProperty& p, const Loader& loader) {
+    auto it = table.find(p.name);
+    if (it == table.end()) return false;
+    it->second(object, p, loader);
+    return true;
+}
+
+bool Loader::apply(TComponent& component, const LayoutProperty& p) const {
+    if (auto* form = dynamic_cast<TForm*>(&component)) return applyFrom(formProperties(), *form, p, *this);
+    if (auto* list = dynamic_cast<TListBox*>(&component)) return applyFrom(listBoxProperties(), *list, p, *this);
+    if (auto* item = dynamic_cast<TMenuItem*>(&component)) return applyFrom(menuItemProperties(), *item, p, *this);
+    return false;
+}
 
 }  // namespace
 

@@ -23,9 +23,14 @@ const xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     return nullptr;
 }
 
+// poll's time-out for a deadline: 0 once it has passed (a look at what has
+// arrived must not wait), otherwise rounded up, so that a wait does not wake
+// just before its deadline and spin on a zero time-out.
 int millisecondsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    const auto rounded = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<long long>(rounded, 60'000));
 }
 
 // A program started with standard input, output or error closed would get

@@ -8,14 +8,11 @@ its window module relative to itself.
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
+import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qt"))
-
-from desktop import DesktopTestCase, wait_until  # noqa: E402
-
-BUILD_DIR = os.environ["DULMO_BUILD_DIR"]
+from support.desktop import DesktopTestCase
+from support.xsession import BUILD_DIR, wait_until
 
 
 def install_relocated(into):
@@ -59,5 +56,4 @@ class RelocatedTree(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    import unittest
     unittest.main()

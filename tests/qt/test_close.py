@@ -2,7 +2,7 @@
 
 import unittest
 
-from desktop import DesktopTestCase
+from support.desktop import DesktopTestCase
 
 
 class Closing(DesktopTestCase):

@@ -4,7 +4,8 @@ import subprocess
 import time
 import unittest
 
-from desktop import DULMO, DesktopTestCase
+from support.desktop import DesktopTestCase
+from support.xsession import DULMO
 
 # Entries in argument order: equal entries (not side by side, so each copy
 # changes the clipboard), bytes that are not UTF-8, Japanese, white space,

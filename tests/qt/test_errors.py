@@ -7,10 +7,11 @@ The program under test is dulmo with a clipboard that can never be taken
 import os
 import unittest
 
-from desktop import DesktopTestCase, wait_until
+from support.desktop import DesktopTestCase
+from support.xsession import BUILD_DIR, wait_until
 
-FAILING_DULMO = os.environ.get("DULMO_FAILING_CLIPBOARD", os.path.join(
-    os.path.dirname(__file__), "../../build/tests/qt/failing-clipboard/dulmo"))
+FAILING_DULMO = os.environ.get("DULMO_FAILING_CLIPBOARD",
+                               os.path.join(BUILD_DIR, "tests", "qt", "failing-clipboard", "dulmo"))
 CANNOT_OPEN_CLIPBOARD = "クリップボードを開くことができません".encode()
 
 

@@ -4,8 +4,9 @@ and the end of the X server while it is open."""
 import time
 import unittest
 
-from desktop import PROMPT, DesktopTestCase
-from xsession import IDLE_CPU_BOUND, cpu_seconds
+from support.desktop import DesktopTestCase
+from support.xsession import IDLE_CPU_BOUND, PROMPT, cpu_seconds
+
 
 class TakenByAnotherClient(DesktopTestCase):
     def test_we_stop_serving_and_a_later_double_click_takes_it_again(self):

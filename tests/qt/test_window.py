@@ -3,7 +3,8 @@
 import os
 import unittest
 
-from desktop import LIST_HEIGHT, LIST_WIDTH, DesktopTestCase, wait_until
+from support.desktop import LIST_HEIGHT, LIST_WIDTH, DesktopTestCase
+from support.xsession import wait_until
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 WHITE = (255, 255, 255)

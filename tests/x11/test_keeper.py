@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds
+from support.xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds
 
 
 class Keeper(XTestCase):

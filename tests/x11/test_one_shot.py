@@ -7,10 +7,7 @@ import tempfile
 import time
 import unittest
 
-from xsession import BIN_DIR, DULMO, PROMPT, XTestCase
-
-# The largest single argument Linux passes (MAX_ARG_STRLEN less its zero byte).
-LARGEST_ARGUMENT = 131071
+from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase
 
 
 class ExactText(XTestCase):

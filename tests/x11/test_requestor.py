@@ -7,9 +7,8 @@ import time
 from Xlib import X
 from Xlib.protocol import event as xevent
 
-from requestor import Requestor
-from test_one_shot import LARGEST_ARGUMENT
-from xsession import DULMO, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase
+from support.requestor import Requestor
+from support.xsession import DULMO, LARGEST_ARGUMENT, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase
 
 LARGE = bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))
 BEYOND_A_REQUEST = bytes(33 + i % 94 for i in range(SMALL_REQUEST_PROPERTY_LIMIT + 40_000))

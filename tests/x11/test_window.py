@@ -5,8 +5,8 @@ import time
 
 from Xlib import X, Xatom
 
-from requestor import Requestor
-from xsession import DULMO, PROMPT, XTestCase
+from support.requestor import Requestor
+from support.xsession import DULMO, PROMPT, XTestCase
 
 SCREEN = (1280, 1024)
 OUTER = (529, 411)

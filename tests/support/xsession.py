@@ -14,10 +14,15 @@ import tempfile
 import time
 import unittest
 
-BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+# ctest says where the build is; run by hand, the tests take the one in build/.
+BUILD_DIR = os.environ.get("DULMO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(BUILD_DIR, "bin"))
 DULMO = os.path.join(BIN_DIR, "dulmo")
 KEEPER_NAME = "dulmo-keeper"
 KEEPER = os.path.join(BIN_DIR, KEEPER_NAME)
+
+# The largest single argument Linux passes (MAX_ARG_STRLEN less its zero byte).
+LARGEST_ARGUMENT = 131071
 
 # Xvfb always offers BIG-REQUESTS; its smallest limit (-maxbigreqsize 1) is
 # 2**20 - 1 four-byte units. A property fills such a request but for the

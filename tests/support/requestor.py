@@ -11,7 +11,7 @@ import time
 from Xlib import X, Xatom, display
 from Xlib.protocol import event as xevent
 
-from xsession import PROMPT
+from support.xsession import PROMPT
 
 
 class Requestor:

@@ -8,13 +8,11 @@ pixels from the server itself (python3-xlib), the clipboard from xclip.
 import os
 import re
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+from Xlib import X, display
 
-from xsession import BIN_DIR, DULMO, PROMPT, XTestCase, wait_until  # noqa: E402
-from Xlib import X, display  # noqa: E402
+from support.xsession import DULMO, PROMPT, XTestCase, wait_until
 
 # The list area's design size, at 96 dpi.
 LIST_WIDTH, LIST_HEIGHT = 521, 361
@@ -207,5 +205,3 @@ class DesktopTestCase(XTestCase):
         wait_until(lambda: seen.append(self.clipboard()) or seen[-1] == expected)
         return seen[-1]
 
-
-__all__ = ["BIN_DIR", "DULMO", "PROMPT", "DesktopTestCase", "LIST_HEIGHT", "LIST_WIDTH", "wait_until"]

@@ -1,0 +1,1 @@
+"""The installed program, run from a relocated copy of the installed tree."""

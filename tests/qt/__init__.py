@@ -1,0 +1,1 @@
+"""The list window on a private desktop (Xvfb and openbox), driven by xdotool."""

@@ -10,8 +10,16 @@ from Xlib.protocol import event as xevent
 from support.requestor import Requestor
 from support.xsession import DULMO, LARGEST_ARGUMENT, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase
 
-LARGE = bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))
-BEYOND_A_REQUEST = bytes(33 + i % 94 for i in range(SMALL_REQUEST_PROPERTY_LIMIT + 40_000))
+
+def printable(size):
+    """`size` bytes that cycle through printable ASCII. Made by repetition, not
+    byte by byte: ctest imports this module each time it lists the tests."""
+    cycle = bytes(range(33, 127))
+    return (cycle * (size // len(cycle) + 1))[:size]
+
+
+LARGE = printable(LARGEST_ARGUMENT)
+BEYOND_A_REQUEST = printable(SMALL_REQUEST_PROPERTY_LIMIT + 40_000)
 # How long the owner waits for a requestor to take the next INCR piece.
 STALL_LIMIT = 5
 SERVED = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "TEXT"}

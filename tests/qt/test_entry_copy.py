@@ -5,7 +5,7 @@ import time
 import unittest
 
 from support.desktop import DesktopTestCase
-from support.xsession import DULMO
+from support.xsession import DULMO, stop_process
 
 # Entries in argument order: equal entries (not side by side, so each copy
 # changes the clipboard), bytes that are not UTF-8, Japanese, white space,
@@ -70,7 +70,7 @@ class EntryCopy(DesktopTestCase):
                 self.offer(b"before")
                 process = subprocess.Popen(["sh", "-c", f'exec "$0" "$@" {closed}', DULMO, "first", "second"],
                                            env=self.x.env)
-                self.addCleanup(self.stop_process, process)
+                self.addCleanup(stop_process, process)
                 self.copy_second_of_two_and_close(process)
 
 

@@ -12,7 +12,7 @@ import tempfile
 
 from Xlib import X, display
 
-from support.xsession import DULMO, PROMPT, XTestCase, wait_until
+from support.xsession import DULMO, PROMPT, XTestCase, stop_process, wait_until
 
 # The list area's design size, at 96 dpi.
 LIST_WIDTH, LIST_HEIGHT = 521, 361
@@ -56,18 +56,8 @@ class DesktopTestCase(XTestCase):
         return []
 
     def start_window_manager(self):
-        self.wm = subprocess.Popen(["openbox", "--sm-disable", *self.window_manager_options()], env=self.x.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop_process, self.wm)
-        managed = wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root"))
-        self.assertTrue(managed, "openbox did not start")
+        self.start_openbox(*self.window_manager_options())
         self.configure_display()
-
-    @staticmethod
-    def stop_process(process):
-        if process.poll() is None:
-            process.kill()
-        process.communicate()
 
     def tool(self, *command):
         return subprocess.run(command, env=self.x.env, stdin=subprocess.DEVNULL, capture_output=True,
@@ -86,7 +76,7 @@ class DesktopTestCase(XTestCase):
     def start_dulmo(self, *arguments, program=DULMO):
         process = subprocess.Popen([program, *arguments], env=self.x.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.addCleanup(self.stop_process, process)
+        self.addCleanup(stop_process, process)
         return process
 
     def wait_for_end(self, process):

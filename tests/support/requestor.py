@@ -8,7 +8,7 @@ bounded.
 import select
 import time
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
 from Xlib.protocol import event as xevent
 
 from support.xsession import PROMPT

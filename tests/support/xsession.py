@@ -14,6 +14,8 @@ import tempfile
 import time
 import unittest
 
+from Xlib import X, display
+
 # ctest says where the build is; run by hand, the tests take the one in build/.
 BUILD_DIR = os.environ.get("DULMO_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(BUILD_DIR, "bin"))
@@ -45,6 +47,13 @@ def wait_until(condition, within=PROMPT, step=0.05):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(step)
+
+
+def stop_process(process):
+    """Kills `process` if it still runs, and reaps it."""
+    if process.poll() is None:
+        process.kill()
+    process.communicate()
 
 
 def cpu_seconds(pid):
@@ -116,6 +125,39 @@ class XTestCase(unittest.TestCase):
     def setUp(self):
         self.x = XServer(self.SMALL_REQUESTS)
         self.addCleanup(self.x.stop)
+
+    def start_openbox(self, *options):
+        """Starts openbox on the test's server; returns its process once it
+        manages windows. It takes WM_S0 and sets _NET_SUPPORTING_WM_CHECK
+        early in its start-up, but drops the map requests that come before
+        its event loop runs: a probe window is mapped again until openbox
+        has framed it."""
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        wm = subprocess.Popen(["openbox", "--sm-disable", *options], env=self.x.env, stdin=subprocess.DEVNULL,
+                              stdout=log, stderr=log)
+        self.addCleanup(stop_process, wm)
+        server = display.Display(self.x.display)
+        try:
+            root = server.screen().root
+            probe = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+
+            def framed():
+                if probe.query_tree().parent.id != root.id:
+                    return True
+                probe.map()
+                server.flush()
+                return False
+            managing = wait_until(lambda: wm.poll() is not None or framed()) and wm.poll() is None
+            probe.destroy()
+            server.sync()
+        finally:
+            server.close()
+        if not managing:
+            log.seek(0)
+            self.fail(f"openbox did not start managing windows (exit status {wm.poll()}): "
+                      f"{log.read().decode(errors='replace')}")
+        return wm
 
     def run_dulmo(self, *arguments, env=None, program=DULMO):
         return subprocess.run([program, *arguments], env=env or self.x.env, stdin=subprocess.DEVNULL,

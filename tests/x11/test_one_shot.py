@@ -4,7 +4,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase

@@ -1,7 +1,6 @@
 """The plain window of the one-shot runs, as a window manager sees it."""
 
 import subprocess
-import time
 
 from Xlib import X, Xatom
 
@@ -98,27 +97,8 @@ class PlainWindow(XTestCase):
 
 
 class UnderOpenbox(XTestCase):
-    def wait_until_managing(self):
-        # Openbox drops map requests that come while it starts up: wait until
-        # it has framed a window of ours.
-        probe = Requestor(self.x.display)
-        self.addCleanup(probe.close)
-        probe.window.map()
-        probe.d.flush()
-        deadline = time.monotonic() + PROMPT
-        while probe.window.query_tree().parent.id == probe.d.screen().root.id and time.monotonic() < deadline:
-            time.sleep(0.05)
-            if probe.owner("WM_S0") != X.NONE:
-                probe.window.unmap()
-                probe.window.map()
-                probe.d.flush()
-        self.assertNotEqual(probe.window.query_tree().parent.id, probe.d.screen().root.id)
-
     def test_one_shot_runs_end_under_a_real_window_manager(self):
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.x.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (wm.kill(), wm.wait()))
-        self.wait_until_managing()
+        self.start_openbox()
         for arguments, expected in ((["under openbox"], b"under openbox"), ([], b"under openbox")):
             with self.subTest(arguments):
                 result = self.run_dulmo(*arguments)

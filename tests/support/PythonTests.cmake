@@ -29,6 +29,8 @@ function(dulmo_add_listed_python_tests package python cmake environment)
     else()
       continue()
     endif()
-    set_tests_properties(${CMAKE_MATCH_1} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120)
+    # The tests bound their own waits; this is the last resort, above what
+    # the longest class (x11.test_keeper.Load) takes beside other builds.
+    set_tests_properties(${CMAKE_MATCH_1} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 240)
   endforeach()
 endfunction()

@@ -32,8 +32,11 @@ LARGEST_ARGUMENT = 131071
 # text larger than that goes by INCR, and only there.
 SMALL_REQUEST_PROPERTY_LIMIT = ((1 << 20) - 1) * 4 - 28
 
-# A run that should end at once must end within this; nothing finer is asserted.
-PROMPT = 10
+# How long a test waits for what should come at once: a window mapped, an
+# owner changed, a run ended. Generous, for a machine busy with other builds:
+# a wait ends as soon as its event comes, and a hang is caught all the same.
+# Nothing finer is asserted.
+PROMPT = 30
 
 # CPU time a process may use while it only waits: far below a busy loop's.
 IDLE_CPU_BOUND = 0.5

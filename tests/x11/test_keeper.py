@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from support.xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds
+from support.xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds, stop_process
 
 
 class Keeper(XTestCase):
@@ -71,6 +71,9 @@ class Keeper(XTestCase):
 
 class Load(XTestCase):
     READERS = 200
+    # How long they may take together: some 15 s on an idle machine, several
+    # times that beside other builds.
+    READING_BOUND = 150
     # Requests of about 4 MiB at most, so that the larger text goes by INCR to every reader at once.
     SMALL_REQUESTS = True
 
@@ -85,7 +88,11 @@ class Load(XTestCase):
                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                             stderr=subprocess.DEVNULL)
                            for _ in range(self.READERS)]
-                received = [reader.communicate(timeout=60)[0] for reader in readers]
+                for reader in readers:
+                    self.addCleanup(stop_process, reader)
+                deadline = time.monotonic() + self.READING_BOUND
+                received = [reader.communicate(timeout=max(0, deadline - time.monotonic()))[0]
+                            for reader in readers]
                 self.assertEqual(sum(data == text for data in received), self.READERS)
                 self.assertEqual(len(self.x.keepers()), 1)
                 self.assertEqual(self.clipboard(), text)

@@ -31,8 +31,13 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}" >&2
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Two of our scripts started side by side (or another apt run) must not
+  # fail on apt's locks: ours take turns through a lock file of their own,
+  # and apt waits for anyone else's lock instead of giving up at once.
+  as_root flock /var/lock/dulmo-packages.lock sh -c '
+    apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$@" >/dev/null
+  ' sh "${missing[@]}" </dev/null
 }
 
 # Generates those of the given UTF-8 locales that are missing.

@@ -1,0 +1,603 @@
+"""Real Wayland compositors, headless, for tests and benchmarks.
+
+    with Sway() as desktop:                   # or Sway(xwayland=False), Sway(hidden=True),
+        desktop.run(["wl-copy", "x"])         # Kwin(), Kwin(xwayland=False), Mutter(),
+        desktop.wl_paste()                    # Mutter(xwayland=False), Weston()
+
+Each compositor runs
+- as an unprivileged user (TEST_USER, made on first use; sway refuses root),
+  with a fresh XDG_RUNTIME_DIR (mode 0700) and HOME of its own;
+- in a private mount, network and PID namespace: a tmpfs on /tmp with an
+  empty /tmp/.X11-unix, so its Xwayland never meets another X server's
+  sockets or locks (folders under /tmp that clients need, such as a build
+  tree, are bound back); ending the namespace's first process ends every
+  process in it, keepers and clients included.
+
+Clients run the same way (run(), popen()): as the test user, inside the
+namespace, with the session's WAYLAND_DISPLAY, DISPLAY, XAUTHORITY and D-Bus
+address; env() builds that environment, with either display left out.
+Reading back: wl_paste() (bounded: wl-paste waits forever on an empty
+selection under some compositors) and xclip_out().
+
+Input without devices:
+- sway: pointer() starts tests/support's virtual-pointer client, which gives
+  the seat a pointer; swaymsg() drives sway's own IPC.
+- mutter: the seat has no keyboard until a RemoteDesktop session presses a
+  key; start() does that (mutter_input.py), and input() sends more keys and
+  pointer motion and buttons through the same session.
+- kwin: KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, so fake-input clients work.
+- X11 windows: xdotool through Xwayland's XTEST, as on any X server.
+
+Everything waits for an event (a socket, a file, an answer) within a bound;
+nothing sleeps a fixed time.
+"""
+
+import glob
+import json
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TEST_USER = "dulmo-test"
+SUPPORT_DIR = os.path.dirname(os.path.abspath(__file__))
+PROJECT_ROOT = os.path.dirname(os.path.dirname(SUPPORT_DIR))
+BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(PROJECT_ROOT, "build", "bin"))
+
+# How long a compositor may take to come up on a busy machine.
+START_BOUND = 60
+# A client that should answer at once must answer within this.
+PROMPT = 10
+WIDTH, HEIGHT = 1280, 1024
+
+
+class CompositorError(RuntimeError):
+    """The compositor could not be started or did not answer."""
+
+
+def wait_until(condition, within=PROMPT, step=0.02):
+    """Polls `condition` until it returns something true; returns its last value."""
+    deadline = time.monotonic() + within
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+def test_user():
+    """The unprivileged user the sessions run as (made if missing: we run as root)."""
+    try:
+        return pwd.getpwnam(TEST_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--shell", "/bin/sh",
+                        TEST_USER], check=True, capture_output=True)
+        return pwd.getpwnam(TEST_USER)
+
+
+def _read_env_file(path):
+    """The variables of an `env > FILE` dump (values may not span lines: ours don't)."""
+    values = {}
+    try:
+        with open(path, encoding="utf-8", errors="replace") as dump:
+            for line in dump:
+                name, sep, value = line.rstrip("\n").partition("=")
+                if sep:
+                    values[name] = value
+    except FileNotFoundError:
+        return None
+    return values
+
+
+def _children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as listing:
+            return [int(child) for child in listing.read().split()]
+    except OSError:
+        return []
+
+
+# Run as root by unshare in the new namespaces: a private /tmp with an empty
+# .X11-unix and the folders given (under /tmp) bound back from the host's
+# /tmp, reached for that moment through /media (empty, and the mount is only
+# this namespace's); loopback up; then the command as the test user with
+# exactly the environment given.
+_LAUNCH = r"""
+set -e
+uid=$1 gid=$2 count=$3
+shift 3
+mount --bind /tmp /media
+mount -t tmpfs -o mode=1777 tmpfs /tmp
+mkdir -m 1777 /tmp/.X11-unix
+while [ "$count" -gt 0 ]; do
+  mkdir -p "$1"
+  mount --bind "/media/${1#/tmp/}" "$1"
+  count=$((count - 1))
+  shift
+done
+umount -l /media
+ip link set lo up
+exec setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "$@"
+"""
+
+
+class Compositor:
+    """One headless compositor session; subclasses say how to start each kind."""
+
+    NAME = None
+    # The socket name WAYLAND_DISPLAY gets.
+    SOCKET = None
+
+    def __init__(self, xwayland=True, keep=()):
+        self.xwayland = xwayland
+        self.keep = [PROJECT_ROOT, BIN_DIR, *keep]
+        self.process = None
+        self.init_pid = None
+        self.display = None
+        self.xauthority = None
+        self.bus_address = None
+        self.helpers = []
+
+    # -- life ---------------------------------------------------------------
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        user = test_user()
+        self.uid, self.gid = user.pw_uid, user.pw_gid
+        self.state = tempfile.mkdtemp(prefix=f"dulmo-{self.NAME}-")
+        os.chmod(self.state, 0o755)
+        self.runtime_dir = os.path.join(self.state, "runtime")
+        self.home = os.path.join(self.state, "home")
+        for folder, mode in ((self.runtime_dir, 0o700), (self.home, 0o755)):
+            os.mkdir(folder, mode)
+            os.chown(folder, self.uid, self.gid)
+        self.log_path = os.path.join(self.state, "compositor.log")
+        try:
+            self._launch()
+            self._wait_ready()
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        """Ends the namespace, and with it every process in it."""
+        for helper in self.helpers:
+            if helper.poll() is None:
+                helper.kill()
+            helper.wait()
+        self.helpers = []
+        if self.init_pid:
+            try:
+                os.kill(self.init_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.init_pid = None
+        if self.process:
+            if self.process.poll() is None:
+                self.process.kill()
+            self.process.wait()
+            self.process = None
+        if getattr(self, "state", None):
+            shutil.rmtree(self.state, ignore_errors=True)
+            self.state = None
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None and bool(self.init_pid)
+
+    def log(self):
+        """The compositor's own output (debug logs where it has them)."""
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                return log.read()
+        except FileNotFoundError:
+            return ""
+
+    def _base_env(self):
+        return {
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "HOME": self.home,
+            "USER": TEST_USER,
+            "LOGNAME": TEST_USER,
+            "LANG": "C.UTF-8",
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+        }
+
+    def _launch_command(self):
+        """(argv, extra environment) of the compositor's first process."""
+        raise NotImplementedError
+
+    def _launch(self):
+        argv, extra = self._launch_command()
+        env = dict(self._base_env(), **extra)
+        keep = [self.state] + sorted({os.path.realpath(path) for path in self.keep
+                                      if os.path.realpath(path).startswith("/tmp/")
+                                      and os.path.isdir(path)})
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                ["unshare", "--mount", "--net", "--pid", "--fork", "--mount-proc", "--kill-child",
+                 "--propagation", "private", "sh", "-c", _LAUNCH, "launch",
+                 str(self.uid), str(self.gid), str(len(keep)), *keep,
+                 *(f"{name}={value}" for name, value in env.items()), *argv],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        # unshare forks the namespace's first process; clients join it by its PID.
+        children = wait_until(lambda: self.process.poll() is None and _children(self.process.pid), within=PROMPT)
+        if not children:
+            raise CompositorError(f"{self.NAME}: the namespace did not start:\n{self.log()}")
+        self.init_pid = children[0]
+
+    def _wait_ready(self):
+        raise NotImplementedError
+
+    def _wait_for(self, condition, what, within=START_BOUND):
+        """Waits for `condition` while the compositor runs; its value, or CompositorError."""
+        value = wait_until(lambda: condition() if self.process.poll() is None else "ended", within=within)
+        if not value or value == "ended":
+            state = "ended" if self.process.poll() is not None else "gave no sign"
+            raise CompositorError(f"{self.NAME} {state} while waiting for {what}; its log:\n{self.log()[-6000:]}")
+        return value
+
+    def _inside(self, path):
+        """`path` as the namespace sees it (its /tmp is its own)."""
+        return f"/proc/{self.init_pid}/root{path}"
+
+    def _wait_for_socket(self):
+        path = os.path.join(self.runtime_dir, self.SOCKET)
+        self._wait_for(lambda: os.path.exists(path), f"its socket {self.SOCKET}")
+
+    def _wait_for_x_socket(self):
+        number = self.display.lstrip(":").split(".")[0]
+        self._wait_for(lambda: os.path.exists(self._inside(f"/tmp/.X11-unix/X{number}")),
+                       f"Xwayland's socket for {self.display}")
+
+    def _wait_for_children_env(self, path, need_display):
+        def ready():
+            values = _read_env_file(path)
+            if values is None or (need_display and not values.get("DISPLAY")):
+                return None
+            return values
+        return self._wait_for(ready, "the environment of its children")
+
+    # -- clients ------------------------------------------------------------
+
+    def env(self, wayland=True, x11=True, **extra):
+        """The environment a client of this session gets; either display may be left out."""
+        env = self._base_env()
+        if wayland:
+            env["WAYLAND_DISPLAY"] = self.SOCKET
+        if x11 and self.display:
+            env["DISPLAY"] = self.display
+            if self.xauthority:
+                env["XAUTHORITY"] = self.xauthority
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        env.update({name: str(value) for name, value in extra.items()})
+        return env
+
+    def command(self, argv, env=None):
+        """`argv` as a command that runs it as the test user inside the namespace."""
+        if not self.alive():
+            raise CompositorError(f"{self.NAME} is not running")
+        env = self.env() if env is None else env
+        return ["nsenter", "-t", str(self.init_pid), "-m", "-n", "-p", f"--wd={self.home}", "--",
+                "setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--init-groups", "--",
+                "env", "-i", *(f"{name}={value}" for name, value in env.items()), *argv]
+
+    def popen(self, argv, env=None, **options):
+        """Starts a client; standard input is empty unless `options` say otherwise."""
+        options.setdefault("stdin", subprocess.DEVNULL)
+        return subprocess.Popen(self.command(argv, env), **options)
+
+    def run(self, argv, env=None, input=None, timeout=PROMPT):
+        """Runs a client to its end; its CompletedProcess (output captured)."""
+        return subprocess.run(self.command(argv, env), input=input,
+                              stdin=None if input is not None else subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout)
+
+    def processes(self, name):
+        """Host PIDs of the live processes called `name` in this session's namespace."""
+        try:
+            namespace = os.readlink(f"/proc/{self.init_pid}/ns/pid")
+        except (OSError, TypeError):
+            return []
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/ns/pid") != namespace:
+                    continue
+                with open(f"/proc/{pid}/comm") as comm:
+                    if comm.read().strip() != name:
+                        continue
+                with open(f"/proc/{pid}/stat") as stat:
+                    if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+            except OSError:
+                continue
+            found.append(int(pid))
+        return found
+
+    def kill(self, name):
+        """Ends this session's processes called `name`, each by its PID."""
+        for pid in self.processes(name):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_until(lambda: not self.processes(name))
+
+    def wl_paste(self, within=5, mime=None):
+        """The Wayland clipboard's text as a Wayland client reads it, or None
+        (nothing offered, refused, or no answer within `within` seconds)."""
+        result = self.run(["timeout", str(within), "wl-paste", "--no-newline",
+                           *(["--type", mime] if mime else [])], env=self.env(x11=False),
+                          timeout=within + PROMPT)
+        return result.stdout if result.returncode == 0 else None
+
+    def xclip_out(self, target=None, within=5):
+        """CLIPBOARD as an X11 client of the session's Xwayland reads it, or None."""
+        result = self.run(["timeout", str(within), "xclip", "-o", "-selection", "clipboard",
+                           *(["-t", target] if target else [])], env=self.env(wayland=False),
+                          timeout=within + PROMPT)
+        return result.stdout if result.returncode == 0 else None
+
+    def wl_copy(self, data):
+        """Puts `data` on the clipboard from a Wayland client (wl-copy serves it from the background)."""
+        # Its background process keeps the standard streams: give it none of ours.
+        result = subprocess.run(self.command(["wl-copy"], self.env(x11=False)), input=data,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PROMPT)
+        if result.returncode != 0:
+            raise CompositorError(f"wl-copy failed ({result.returncode})")
+
+    def start_helper(self, argv, env=None):
+        """A long-lived client that reads commands on its standard input; ended at stop()."""
+        helper = self.popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.helpers.append(helper)
+        return helper
+
+
+def _ask(helper, line, what):
+    """Sends one command line to a helper and waits for its answer line."""
+    helper.stdin.write(line + "\n")
+    helper.stdin.flush()
+    answer = helper.stdout.readline().strip()
+    if answer != "ok":
+        raise CompositorError(f"{what}: {line!r} answered {answer!r}")
+
+
+class Sway(Compositor):
+    """sway (wlroots) on its headless backend.
+
+    hidden=True keeps the session where no X11 window ever had focus: every
+    Xwayland window goes to a workspace that is never shown, and so wlroots
+    never assigns Xwayland a seat (it then ignores X11 selections)."""
+
+    NAME = "sway"
+    SOCKET = "wayland-1"
+
+    def __init__(self, xwayland=True, hidden=False, keep=()):
+        super().__init__(xwayland, keep)
+        self.hidden = hidden
+
+    def _launch_command(self):
+        config = os.path.join(self.state, "sway.config")
+        lines = [f"xwayland {'enable' if self.xwayland else 'disable'}",
+                 f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT}",
+                 f"exec env > {self.runtime_dir}/children.env"]
+        if self.hidden:
+            lines += ['assign [shell="xwayland"] workspace hidden', 'no_focus [shell="xwayland"]']
+        with open(config, "w") as file:
+            file.write("\n".join(lines) + "\n")
+        return (["sway", "-c", config, "-d"],
+                {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"})
+
+    def _wait_ready(self):
+        self._wait_for_socket()
+        children = self._wait_for_children_env(os.path.join(self.runtime_dir, "children.env"), self.xwayland)
+        self.swaysock = self._wait_for(lambda: glob.glob(os.path.join(self.runtime_dir, "sway-ipc.*.sock")),
+                                       "its IPC socket")[0]
+        if self.xwayland:
+            self.display = children["DISPLAY"]
+            self.xauthority = children.get("XAUTHORITY") or None
+            self._wait_for_x_socket()
+
+    def swaymsg(self, *arguments):
+        """sway's IPC: the swaymsg client's standard output (raises when it fails)."""
+        result = self.run(["swaymsg", "-s", self.swaysock, *arguments])
+        if result.returncode != 0:
+            raise CompositorError(f"swaymsg {' '.join(arguments)}: {result.stdout!r} {result.stderr!r}")
+        return result.stdout.decode()
+
+    def tree(self):
+        return json.loads(self.swaymsg("-t", "get_tree", "-r"))
+
+    def views(self):
+        """Every view (window) of the tree: dicts with name, shell, focused, rect, pid."""
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("shell"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.tree())
+        return found
+
+    def focus_x11_once(self):
+        """Gives one X11 window focus and closes it again: wlroots then has
+        assigned Xwayland its seat, the state a desktop is in after the user
+        once clicked into an X11 program."""
+        window = self.popen(["xmessage", "-name", "dulmo-focus-probe", "focus probe"],
+                            env=self.env(wayland=False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            focused = wait_until(lambda: any(view.get("shell") == "xwayland" and view.get("focused")
+                                             for view in self.views()), within=START_BOUND)
+            if not focused:
+                raise CompositorError("no X11 window got focus under sway")
+        finally:
+            window.kill()
+            window.wait()
+            self.kill("xmessage")
+        wait_until(lambda: not any(view.get("shell") == "xwayland" for view in self.views()))
+
+    def pointer(self):
+        """A pointer for the seat (the virtual-pointer client): move(x, y), click()."""
+        return VirtualPointer(self)
+
+
+class VirtualPointer:
+    """The seat's pointer under a wlroots compositor, through tests/support's
+    dulmo-virtual-pointer client (zwlr_virtual_pointer_v1)."""
+
+    PROGRAM = os.path.join(BIN_DIR, "dulmo-virtual-pointer")
+
+    def __init__(self, compositor):
+        self.helper = compositor.start_helper([self.PROGRAM, str(WIDTH), str(HEIGHT)], env=compositor.env(x11=False))
+        greeting = self.helper.stdout.readline().strip()
+        if greeting != "ok":
+            raise CompositorError(f"the virtual pointer did not start: {greeting!r}")
+
+    def move(self, x, y):
+        _ask(self.helper, f"move {int(x)} {int(y)}", "virtual pointer")
+
+    def button(self, pressed, button=0x110):
+        _ask(self.helper, f"button {button} {1 if pressed else 0}", "virtual pointer")
+
+    def click(self, x=None, y=None, count=1):
+        if x is not None:
+            self.move(x, y)
+        for _ in range(count):
+            self.button(True)
+            self.button(False)
+
+
+class Kwin(Compositor):
+    """kwin_wayland on its virtual backend, in a D-Bus session of its own.
+
+    /usr/bin/kwin_wayland carries a file capability that a container may
+    refuse (exec then fails with EPERM): a plain copy of it runs."""
+
+    NAME = "kwin"
+    SOCKET = "wayland-k"
+
+    def _launch_command(self):
+        binary = os.path.join(self.state, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), binary)
+        os.chmod(binary, 0o755)
+        return (["dbus-run-session", "--", binary, "--virtual", *(["--xwayland"] if self.xwayland else []),
+                 "--socket", self.SOCKET, "--width", str(WIDTH), "--height", str(HEIGHT), "--no-lockscreen",
+                 f"sh -c 'env > {self.runtime_dir}/children.env'"],
+                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1", "XDG_SESSION_TYPE": "wayland",
+                 "QT_QPA_PLATFORM": "wayland"})
+
+    def _wait_ready(self):
+        self._wait_for_socket()
+        children = self._wait_for_children_env(os.path.join(self.runtime_dir, "children.env"), self.xwayland)
+        self.bus_address = children.get("DBUS_SESSION_BUS_ADDRESS")
+        if self.xwayland:
+            self.display = children["DISPLAY"]
+            self.xauthority = children.get("XAUTHORITY") or None
+            self._wait_for_x_socket()
+
+
+class Mutter(Compositor):
+    """mutter (GNOME) headless with a virtual monitor, in a D-Bus session of
+    its own; a RemoteDesktop session gives the seat its keyboard."""
+
+    NAME = "mutter"
+    SOCKET = "wayland-m"
+    INPUT = os.path.join(SUPPORT_DIR, "mutter_input.py")
+
+    def _launch_command(self):
+        mutter = ["mutter", "--headless", "--wayland", f"--wayland-display={self.SOCKET}",
+                  "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--sm-disable",
+                  *([] if self.xwayland else ["--no-x11"])]
+        return (["dbus-run-session", "--", "sh", "-c",
+                 f'env > "$XDG_RUNTIME_DIR/bus.env"; exec "$@"', "mutter-session", *mutter],
+                {"XDG_SESSION_TYPE": "wayland"})
+
+    def _wait_ready(self):
+        bus = self._wait_for_children_env(os.path.join(self.runtime_dir, "bus.env"), False)
+        self.bus_address = bus["DBUS_SESSION_BUS_ADDRESS"]
+        self._wait_for_socket()
+        if self.xwayland:
+            # Inside its namespace mutter's Xwayland is the first X server.
+            self.display = ":0"
+            self._wait_for_x_socket()
+            self.xauthority = self._wait_for(
+                lambda: glob.glob(os.path.join(self.runtime_dir, ".mutter-Xwaylandauth.*")),
+                "Xwayland's authority file")[0]
+        self._input = self._start_input()
+
+    def _start_input(self):
+        """The RemoteDesktop session; it presses one key, which gives the seat a keyboard."""
+        deadline = time.monotonic() + START_BOUND
+        while True:
+            helper = self.start_helper(["/usr/bin/python3", "-B", self.INPUT], env=self.env(x11=False))
+            greeting = helper.stdout.readline().strip()
+            if greeting == "ok":
+                return helper
+            # mutter registers its D-Bus names a little after its socket exists.
+            if time.monotonic() >= deadline or not greeting.startswith("retry"):
+                raise CompositorError(f"mutter's RemoteDesktop session did not start: {greeting!r}\n{self.log()}")
+            helper.wait()
+            time.sleep(0.1)
+
+    def input(self, line):
+        """One command to the RemoteDesktop session (see mutter_input.py): key CODE,
+        press CODE, release CODE, motion DX DY, button CODE 0|1."""
+        _ask(self._input, line, "mutter input")
+
+
+class Weston(Compositor):
+    """weston on its x11 backend inside a private Xvfb: its headless backend
+    crashes on the first X11 clipboard owner (a null seat)."""
+
+    NAME = "weston"
+    SOCKET = "wayland-w"
+
+    def _launch_command(self):
+        self.weston_log = os.path.join(self.runtime_dir, "weston.log")
+        weston = ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={WIDTH}", f"--height={HEIGHT}",
+                  *(["--xwayland"] if self.xwayland else []), f"--socket={self.SOCKET}", "--debug",
+                  f"--log={self.weston_log}"]
+        # The Xvfb weston draws into; it reports its number, then weston starts on it.
+        script = ('display="$XDG_RUNTIME_DIR/xvfb.display"\n'
+                  'Xvfb -displayfd 5 -nolisten tcp -screen 0 ' f'{WIDTH}x{HEIGHT}x24 5>"$display" &\n'
+                  'tries=0\n'
+                  'while [ ! -s "$display" ]; do\n'
+                  '  tries=$((tries + 1)); [ $tries -le 1200 ] || exit 1\n'
+                  '  sleep 0.05\n'
+                  'done\n'
+                  'DISPLAY=":$(cat "$display")" exec "$@"\n')
+        return ["sh", "-c", script, "weston-session", *weston], {}
+
+    def log(self):
+        text = super().log()
+        try:
+            with open(self.weston_log, encoding="utf-8", errors="replace") as log:
+                text += log.read()
+        except (AttributeError, FileNotFoundError):
+            pass
+        return text
+
+    def _wait_ready(self):
+        self._wait_for_socket()
+        if self.xwayland:
+            def listening():
+                found = re.search(r"xserver listening on display (:\d+)", self.log())
+                return found.group(1) if found else None
+            self.display = self._wait_for(listening, "its Xwayland's display")
+            self._wait_for_x_socket()
+
+
+COMPOSITORS = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}

@@ -4,6 +4,9 @@ that read the clipboard, a scripted X client.
     support.xsession   a private Xvfb per test (XTestCase), xclip and xsel
     support.requestor  a scripted X client for requests peers never make
     support.desktop    Xvfb with openbox and the list window (DesktopTestCase)
+    support.compositors  real Wayland compositors, headless, with or without
+                       Xwayland (CompositorTestCase); their helper programs
+                       are built from tests/support/CMakeLists.txt
 
 Every folder of tests (x11, qt, install, ...) is a package beside this one;
 ctest puts tests/ on PYTHONPATH, so a test imports `from support.xsession

@@ -28,6 +28,10 @@ Input without devices:
 - kwin: KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, so fake-input clients work.
 - X11 windows: xdotool through Xwayland's XTEST, as on any X server.
 
+CompositorTestCase starts a fresh session for each test (SESSION and
+SESSION_OPTIONS say which), and skips, naming them, when its programs are not
+installed.
+
 Everything waits for an event (a socket, a file, an answer) within a bound;
 nothing sleeps a fixed time.
 """
@@ -42,31 +46,21 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
+
+from support.xsession import BIN_DIR, PROMPT, wait_until
 
 TEST_USER = "dulmo-test"
 SUPPORT_DIR = os.path.dirname(os.path.abspath(__file__))
 PROJECT_ROOT = os.path.dirname(os.path.dirname(SUPPORT_DIR))
-BIN_DIR = os.environ.get("DULMO_BIN_DIR", os.path.join(PROJECT_ROOT, "build", "bin"))
 
 # How long a compositor may take to come up on a busy machine.
 START_BOUND = 60
-# A client that should answer at once must answer within this.
-PROMPT = 10
 WIDTH, HEIGHT = 1280, 1024
 
 
 class CompositorError(RuntimeError):
     """The compositor could not be started or did not answer."""
-
-
-def wait_until(condition, within=PROMPT, step=0.02):
-    """Polls `condition` until it returns something true; returns its last value."""
-    deadline = time.monotonic() + within
-    while True:
-        value = condition()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(step)
 
 
 def test_user():
@@ -105,7 +99,10 @@ def _children(pid):
 # .X11-unix and the folders given (under /tmp) bound back from the host's
 # /tmp, reached for that moment through /media (empty, and the mount is only
 # this namespace's); loopback up; then the command as the test user with
-# exactly the environment given.
+# exactly the environment given. The shell stays the namespace's first
+# process: the kernel drops every signal to that process for which it has no
+# handler of its own, also one it reads through a signalfd, and weston learns
+# that its Xwayland is ready from a SIGUSR1 read that way.
 _LAUNCH = r"""
 set -e
 uid=$1 gid=$2 count=$3
@@ -121,7 +118,8 @@ while [ "$count" -gt 0 ]; do
 done
 umount -l /media
 ip link set lo up
-exec setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "$@"
+setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "$@" &
+wait $!
 """
 
 
@@ -131,6 +129,14 @@ class Compositor:
     NAME = None
     # The socket name WAYLAND_DISPLAY gets.
     SOCKET = None
+    # The programs the session needs (the compositor's own first).
+    PROGRAMS = ()
+
+    @classmethod
+    def missing(cls):
+        """The programs of this kind of session that are not installed."""
+        return [program for program in cls.PROGRAMS + ("unshare", "nsenter", "setpriv")
+                if not shutil.which(program)]
 
     def __init__(self, xwayland=True, keep=()):
         self.xwayland = xwayland
@@ -174,7 +180,7 @@ class Compositor:
         for helper in self.helpers:
             if helper.poll() is None:
                 helper.kill()
-            helper.wait()
+            helper.communicate()
         self.helpers = []
         if self.init_pid:
             try:
@@ -357,6 +363,17 @@ class Compositor:
         if result.returncode != 0:
             raise CompositorError(f"wl-copy failed ({result.returncode})")
 
+    def xclip_in(self, data):
+        """Puts `data` on CLIPBOARD from an X11 client of the session's Xwayland
+        (xclip serves it from the background); True once xclip owns it."""
+        env = self.env(wayland=False)
+        result = subprocess.run(self.command(["xclip", "-selection", "clipboard", "-i"], env), input=data,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PROMPT)
+        if result.returncode != 0:
+            raise CompositorError(f"xclip -i failed ({result.returncode})")
+        # Its first process returns before its background one owns CLIPBOARD.
+        return bool(wait_until(lambda: self.xclip_out(within=2) == data))
+
     def start_helper(self, argv, env=None):
         """A long-lived client that reads commands on its standard input; ended at stop()."""
         helper = self.popen(argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -383,6 +400,7 @@ class Sway(Compositor):
 
     NAME = "sway"
     SOCKET = "wayland-1"
+    PROGRAMS = ("sway", "swaymsg", "Xwayland")
 
     def __init__(self, xwayland=True, hidden=False, keep=()):
         super().__init__(xwayland, keep)
@@ -432,22 +450,40 @@ class Sway(Compositor):
         walk(self.tree())
         return found
 
+    def x11_views(self):
+        return [view for view in self.views() if view.get("shell") == "xwayland"]
+
+    def map_x11_window(self):
+        """Maps a small X11 window (xmessage) and waits until sway manages it;
+        returns (its view, a function that closes it)."""
+        window = self.popen(["xmessage", "-name", "dulmo-probe", "probe"], env=self.env(wayland=False),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def close():
+            stop = window.poll() is None
+            if stop:
+                window.kill()
+            window.wait()
+            self.kill("xmessage")
+            wait_until(lambda: not self.x11_views())
+        views = wait_until(self.x11_views, within=START_BOUND)
+        if not views:
+            close()
+            raise CompositorError("sway never managed an X11 window")
+        return views[0], close
+
     def focus_x11_once(self):
         """Gives one X11 window focus and closes it again: wlroots then has
         assigned Xwayland its seat, the state a desktop is in after the user
         once clicked into an X11 program."""
-        window = self.popen(["xmessage", "-name", "dulmo-focus-probe", "focus probe"],
-                            env=self.env(wayland=False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, close = self.map_x11_window()
         try:
-            focused = wait_until(lambda: any(view.get("shell") == "xwayland" and view.get("focused")
-                                             for view in self.views()), within=START_BOUND)
+            focused = wait_until(lambda: any(view.get("focused") for view in self.x11_views()),
+                                 within=START_BOUND)
             if not focused:
                 raise CompositorError("no X11 window got focus under sway")
         finally:
-            window.kill()
-            window.wait()
-            self.kill("xmessage")
-        wait_until(lambda: not any(view.get("shell") == "xwayland" for view in self.views()))
+            close()
 
     def pointer(self):
         """A pointer for the seat (the virtual-pointer client): move(x, y), click()."""
@@ -488,6 +524,7 @@ class Kwin(Compositor):
 
     NAME = "kwin"
     SOCKET = "wayland-k"
+    PROGRAMS = ("kwin_wayland", "dbus-run-session", "Xwayland")
 
     def _launch_command(self):
         binary = os.path.join(self.state, "kwin_wayland")
@@ -515,6 +552,7 @@ class Mutter(Compositor):
 
     NAME = "mutter"
     SOCKET = "wayland-m"
+    PROGRAMS = ("mutter", "dbus-run-session", "Xwayland")
     INPUT = os.path.join(SUPPORT_DIR, "mutter_input.py")
 
     def _launch_command(self):
@@ -564,6 +602,7 @@ class Weston(Compositor):
 
     NAME = "weston"
     SOCKET = "wayland-w"
+    PROGRAMS = ("weston", "Xvfb", "Xwayland")
 
     def _launch_command(self):
         self.weston_log = os.path.join(self.runtime_dir, "weston.log")
@@ -601,3 +640,19 @@ class Weston(Compositor):
 
 
 COMPOSITORS = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}
+
+
+class CompositorTestCase(unittest.TestCase):
+    """Starts a fresh session for each test: SESSION is the compositor's class,
+    SESSION_OPTIONS its keyword arguments. The session is self.desktop."""
+
+    SESSION = None
+    SESSION_OPTIONS = {}
+
+    def setUp(self):
+        missing = self.SESSION.missing()
+        if missing:
+            self.skipTest(f"not installed: {', '.join(missing)}")
+        self.desktop = self.SESSION(**self.SESSION_OPTIONS)
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Records the arguments as the process received them (argv on Linux; on
-// Windows the process command line, split by splitCommandLine).
+// Windows the wide process command line as UTF-8, split by splitCommandLine).
 void setProgramArguments(int argc, char* const argv[]);
 void setProgramArguments(std::string programPath, const std::vector<std::string>& arguments);
 

@@ -1,6 +1,8 @@
-#include "ClipboardText.h"
+#include "platform/win32/ClipboardText.h"
 
 #include <cstring>
+
+namespace dulmo::win32 {
 
 namespace {
 
@@ -19,35 +21,46 @@ bool openClipboard(HWND owner) {
     return false;
 }
 
-// Movable global memory, as SetClipboardData requires; the clipboard owns it
-// once it is set.
-HGLOBAL copyToGlobalMemory(const std::string& text) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+// Movable global memory holding `size` bytes from `data` and then `zeros`
+// zero bytes, as SetClipboardData requires; the clipboard owns it once it is
+// set.
+HGLOBAL copyToGlobalMemory(const void* data, std::size_t size, std::size_t zeros = 0) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size + zeros);
     if (!memory) return nullptr;
-    auto* bytes = static_cast<char*>(GlobalLock(memory));
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(memory));
     if (!bytes) {
         GlobalFree(memory);
         return nullptr;
     }
-    std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = '\0';
+    std::memcpy(bytes, data, size);
+    std::memset(bytes + size, 0, zeros);
     GlobalUnlock(memory);
     return memory;
 }
 
 }  // namespace
 
-bool PutClipboardText(HWND owner, const std::string& text) {
+bool putClipboardText(HWND owner, std::wstring_view text) {
     // The memory comes first: if it cannot be had, the clipboard is never
     // emptied, so it is never left half written.
-    HGLOBAL memory = copyToGlobalMemory(text);
+    HGLOBAL memory = copyToGlobalMemory(text.data(), text.size() * sizeof(wchar_t), sizeof(wchar_t));
     if (!memory) return false;
+    const LCID systemLocale = GetSystemDefaultLCID();
+    HGLOBAL locale = copyToGlobalMemory(&systemLocale, sizeof systemLocale);
+
     if (!openClipboard(owner)) {
         GlobalFree(memory);
+        if (locale) GlobalFree(locale);
         return false;
     }
-    bool stored = EmptyClipboard() && SetClipboardData(CF_TEXT, memory) != nullptr;
-    CloseClipboard();
+    bool stored = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
     if (!stored) GlobalFree(memory);
+    // Without CF_LOCALE the system takes the active keyboard layout's
+    // language; the text is on the clipboard either way.
+    if (stored && locale && SetClipboardData(CF_LOCALE, locale)) locale = nullptr;
+    if (locale) GlobalFree(locale);
+    CloseClipboard();
     return stored;
 }
+
+}  // namespace dulmo::win32

@@ -1,12 +1,16 @@
-#include "ErrorBox.h"
+#include "platform/win32/ErrorBox.h"
 
-#include "AnsiText.h"
+#include "platform/win32/WideText.h"
 #include "platform/Application.h"
 
-void ShowPendingErrors(TApplication& app, HWND owner) {
+namespace dulmo::win32 {
+
+void showPendingErrors(TApplication& app, HWND owner) {
     for (const std::string& message : app.TakePendingErrors()) {
-        // The messages are the library's own UTF-8 texts; the title comes
-        // from the executable's path, in the ANSI code page.
-        MessageBoxW(owner, WideFromUtf8(message).c_str(), WideFromAnsi(app.Title()).c_str(), MB_ICONERROR | MB_OK);
+        // The messages are the library's own texts and the title comes from
+        // the executable's path: UTF-8, both.
+        MessageBoxW(owner, wideFromUtf8(message).c_str(), wideFromUtf8(app.Title()).c_str(), MB_ICONERROR | MB_OK);
     }
 }
+
+}  // namespace dulmo::win32

@@ -6,5 +6,9 @@
 
 class TApplication;
 
+namespace dulmo::win32 {
+
 // Shows each message queued by app.Dispatch(), oldest first, one box each.
-void ShowPendingErrors(TApplication& app, HWND owner);
+void showPendingErrors(TApplication& app, HWND owner);
+
+}  // namespace dulmo::win32

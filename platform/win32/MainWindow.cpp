@@ -1,24 +1,21 @@
-#include "MainWindow.h"
+#include "platform/win32/MainWindow.h"
 
 #include <windowsx.h>
 
-#include "AnsiText.h"
-#include "ErrorBox.h"
+#include "platform/win32/Appearance.h"
+#include "platform/win32/ErrorBox.h"
+#include "platform/win32/Resources.h"
+#include "platform/win32/WideText.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/ListBox.h"
 #include "platform/Messages.h"
 
+namespace dulmo::win32 {
+
 namespace {
 
 constexpr wchar_t windowClassName[] = L"DulmoForm";
-
-// The form's colour as a class brush: a system colour by its index (the
-// system's convention of index + 1), any other as a solid brush.
-HBRUSH backgroundBrush(TColor color) {
-    if (isSystemColor(color)) return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(systemColorIndex(color) + 1));
-    return CreateSolidBrush(static_cast<COLORREF>(color));
-}
 
 bool registerWindowClass(const TForm& form, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -26,64 +23,19 @@ bool registerWindowClass(const TForm& form, WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    // The program's own icon, from its resources: the large size for
+    // Alt+Tab, the small one for the caption and the taskbar.
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(DULMO_ICON));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(DULMO_ICON), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hbrBackground = backgroundBrush(form.Color);
     windowClass.lpszClassName = windowClassName;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// Where the form appears: centred on the whole desktop (all monitors) for
-// poDesktopCenter, on the primary screen for poScreenCenter, where the
-// system chooses for the default positions, else at the designed place.
-POINT initialPosition(const TForm& form) {
-    switch (form.Position) {
-    case poDesktopCenter:
-        return {GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - form.Width) / 2,
-                GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - form.Height) / 2};
-    case poScreenCenter:
-    case poMainFormCenter:
-    case poOwnerFormCenter:
-        return {(GetSystemMetrics(SM_CXSCREEN) - form.Width) / 2, (GetSystemMetrics(SM_CYSCREEN) - form.Height) / 2};
-    case poDefault:
-    case poDefaultPosOnly:
-        return {CW_USEDEFAULT, CW_USEDEFAULT};
-    default:
-        return {form.Left, form.Top};
-    }
-}
-
-HFONT createFont(const TFont& font) {
-    auto has = [&font](const char* style) {
-        for (const std::string& s : font.Style)
-            if (s == style) return TRUE;
-        return FALSE;
-    };
-    return CreateFontW(font.Height, 0, 0, 0, has("fsBold") ? FW_BOLD : FW_NORMAL, has("fsItalic"), has("fsUnderline"),
-                       has("fsStrikeOut"), static_cast<DWORD>(font.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(font.Name).c_str());
-}
-
-// The main window is shown as the process was asked at its start (the
-// STARTUPINFO of whoever started it): maximized or minimized when asked so,
-// otherwise normally. Other requests, such as hidden, are not followed: a
-// main window that never shows would never paint, and a run that closes at
-// its first paint would never end.
-int startupShowCommand() {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoW(&startup);
-    if (!(startup.dwFlags & STARTF_USESHOWWINDOW)) return SW_SHOWNORMAL;
-    switch (startup.wShowWindow) {
-    case SW_SHOWMAXIMIZED:
-        return SW_SHOWMAXIMIZED;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-        return startup.wShowWindow;
-    default:
-        return SW_SHOWNORMAL;
-    }
-}
+// A top-level window with a caption, a system menu, a sizing border and the
+// minimize and maximize boxes.
+constexpr DWORD windowStyle = WS_OVERLAPPEDWINDOW;
 
 int selectedIndex(HWND list) {
     LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
@@ -102,14 +54,24 @@ MainWindow::~MainWindow() {
 bool MainWindow::create() {
     if (!registerWindowClass(form_, &MainWindow::windowProcedure)) return false;
     HMENU menuBar = form_.Menu ? menus_.buildMenuBar(*form_.Menu) : nullptr;
-    POINT position = initialPosition(form_);
+    // Placed first for the system's dpi; the monitor it lands on may have
+    // another, known once the window exists.
+    dpi_ = static_cast<int>(GetDpiForSystem());
+    SIZE frame = frameSize(form_, windowStyle, 0, menuBar != nullptr, dpi_);
+    POINT position = initialPosition(form_, frame);
     // No WS_CLIPCHILDREN: the list covers the whole client area, and the form
     // must still get its paint when it is shown.
-    handle_ = CreateWindowExW(0, windowClassName, WideFromUtf8(form_.Caption).c_str(), WS_OVERLAPPEDWINDOW, position.x,
-                              position.y, form_.Width, form_.Height, nullptr, menuBar, GetModuleHandleW(nullptr), this);
+    handle_ = CreateWindowExW(0, windowClassName, wideFromUtf8(form_.Caption).c_str(), windowStyle, position.x,
+                              position.y, frame.cx, frame.cy, nullptr, menuBar, GetModuleHandleW(nullptr), this);
     if (!handle_) return false;
     if (menuBar) menus_.releaseMenuBar(menuBar);
-    font_ = createFont(form_.Font);
+    if (int monitorDpi = static_cast<int>(GetDpiForWindow(handle_)); monitorDpi != 0 && monitorDpi != dpi_) {
+        dpi_ = monitorDpi;
+        frame = frameSize(form_, windowStyle, 0, menuBar != nullptr, dpi_);
+        position = initialPosition(form_, frame);
+        SetWindowPos(handle_, nullptr, position.x, position.y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    font_ = createFont(form_.Font, dpi_);
     createLists();
     RECT client;
     GetClientRect(handle_, &client);
@@ -137,7 +99,8 @@ void MainWindow::createLists() {
         HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS |
                                         LBS_NOINTEGRALHEIGHT,
-                                    model->Left, model->Top, model->Width, model->Height, handle_, nullptr,
+                                    scaledForDpi(model->Left, dpi_), scaledForDpi(model->Top, dpi_),
+                                    scaledForDpi(model->Width, dpi_), scaledForDpi(model->Height, dpi_), handle_, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
         if (!list) continue;
         SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -149,9 +112,10 @@ void MainWindow::createLists() {
 void MainWindow::fillList(const NativeList& list) {
     app_.Dispatch([&list] {
         for (const std::string& entry : list.model->Items.All()) {
-            // The A message: the entry's bytes are text in the ANSI code page,
-            // which the list converts for display; the model keeps the bytes.
-            LRESULT added = SendMessageA(list.handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+            // The list shows the wide text; a copy takes the model's own
+            // string, which converts back to the same wide text.
+            std::wstring text = wideFromUtf8(entry);
+            LRESULT added = SendMessageW(list.handle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
             if (added == LB_ERR || added == LB_ERRSPACE) throw EListError(SInsertLineError);
         }
     });
@@ -182,6 +146,12 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         layoutLists(LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another dpi, or that monitor's scale changed:
+        // the font for the new dpi, and the frame the system suggests, which
+        // keeps the client area's size in design units.
+        changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_SETFOCUS:
         // The list is the first control in the tab order.
         if (!lists_.empty()) SetFocus(lists_.front().handle);
@@ -211,6 +181,16 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProcW(handle_, message, wParam, lParam);
     }
+}
+
+void MainWindow::changeDpi(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    HFONT font = createFont(form_.Font, dpi_);
+    for (const NativeList& list : lists_) SendMessageW(list.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (font_) DeleteObject(font_);
+    font_ = font;
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::paint() {
@@ -260,6 +240,8 @@ MainWindow::NativeList* MainWindow::findList(HWND control) {
 
 void MainWindow::run(const std::function<void()>& handler) {
     app_.Dispatch(handler);
-    ShowPendingErrors(app_, handle_);
+    showPendingErrors(app_, handle_);
     if (form_.Closed() && handle_) DestroyWindow(handle_);
 }
+
+}  // namespace dulmo::win32

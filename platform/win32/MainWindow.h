@@ -1,7 +1,9 @@
 #pragma once
 // The native window of the application's main form: a top-level window with
 // the form's caption, size, position, colour and menu bar, and a LISTBOX
-// child for each list of the form, with its items and shortcut menu. Events
+// child for each list of the form, with its items and shortcut menu. Its
+// sizes and font are the form's design values scaled for the dpi of its
+// monitor, at creation and whenever that dpi changes. Events
 // reach the model's handlers through the application's dispatch; the queued
 // errors are shown right after the handler that raised them, and the window
 // is destroyed as soon as a handler has closed the form.
@@ -11,11 +13,13 @@
 #include <functional>
 #include <vector>
 
-#include "MenuCommands.h"
+#include "platform/win32/MenuCommands.h"
 
 class TApplication;
 class TForm;
 class TListBox;
+
+namespace dulmo::win32 {
 
 class MainWindow {
 public:
@@ -46,6 +50,7 @@ private:
     void createLists();
     void fillList(const NativeList& list);
     void layoutLists(int clientWidth, int clientHeight);
+    void changeDpi(int dpi, const RECT& suggested);
     void paint();
     void command(WPARAM wParam, LPARAM lParam);
     void listNotification(NativeList& list, WORD notification);
@@ -61,6 +66,9 @@ private:
     TForm& form_;
     HWND handle_ = nullptr;
     HFONT font_ = nullptr;
+    int dpi_ = 96;  // of the monitor the window is on
     MenuCommands menus_;
     std::vector<NativeList> lists_;
 };
+
+}  // namespace dulmo::win32

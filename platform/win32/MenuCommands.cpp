@@ -1,9 +1,11 @@
-#include "MenuCommands.h"
+#include "platform/win32/MenuCommands.h"
 
 #include <algorithm>
 
-#include "AnsiText.h"
+#include "platform/win32/WideText.h"
 #include "platform/Menu.h"
+
+namespace dulmo::win32 {
 
 namespace {
 // Below this the identifiers belong to the system and to dialog buttons.
@@ -38,7 +40,7 @@ TMenuItem* MenuCommands::item(UINT command) const {
 void MenuCommands::appendItems(HMENU target, const std::vector<TMenuItem*>& items) {
     for (TMenuItem* item : items) {
         // The caption keeps its ampersand: Windows marks the access key itself.
-        std::wstring caption = WideFromUtf8(item->Caption);
+        std::wstring caption = wideFromUtf8(item->Caption);
         if (item->Items.empty()) {
             commands_.push_back(item);
             UINT command = firstCommand + static_cast<UINT>(commands_.size() - 1);
@@ -51,3 +53,5 @@ void MenuCommands::appendItems(HMENU target, const std::vector<TMenuItem*>& item
         AppendMenuW(target, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
     }
 }
+
+}  // namespace dulmo::win32

@@ -10,6 +10,8 @@
 class TMenu;
 class TMenuItem;
 
+namespace dulmo::win32 {
+
 class MenuCommands {
 public:
     MenuCommands() = default;
@@ -35,3 +37,5 @@ private:
     std::vector<TMenuItem*> commands_;
     std::vector<HMENU> owned_;
 };
+
+}  // namespace dulmo::win32

@@ -4,12 +4,15 @@
 
 #include <string>
 
-#include "ClipboardText.h"
-#include "ErrorBox.h"
-#include "MainWindow.h"
+#include "platform/win32/ClipboardText.h"
+#include "platform/win32/ErrorBox.h"
+#include "platform/win32/MainWindow.h"
+#include "platform/win32/WideText.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/NativePlatform.h"
+
+namespace dulmo::win32 {
 
 namespace {
 
@@ -30,14 +33,17 @@ public:
         return false;
     }
 
-    bool setClipboardText(const std::string& text) override { return PutClipboardText(clipboardOwner_, text); }
+    // The model's text is UTF-8; the clipboard gets its UTF-16 form.
+    bool setClipboardText(const std::string& text) override {
+        return putClipboardText(clipboardOwner_, wideFromUtf8(text));
+    }
 
     void runEventLoop(TApplication& app, TForm& mainForm) override {
         MainWindow window(app, mainForm);
         bool created = window.create();
         // What creation raised (FormCreate, the filling of the lists) is
         // shown before the window appears.
-        ShowPendingErrors(app, nullptr);
+        showPendingErrors(app, nullptr);
         if (!created || mainForm.Closed()) return;
         window.show();
         MSG message;
@@ -57,4 +63,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<Win32Platform>(); }
+}  // namespace dulmo::win32
+
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<dulmo::win32::Win32Platform>(); }

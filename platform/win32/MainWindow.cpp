@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <tuple>
+
 #include "platform/win32/Appearance.h"
 #include "platform/win32/ErrorBox.h"
 #include "platform/win32/Resources.h"
@@ -23,11 +25,8 @@ bool registerWindowClass(const TForm& form, WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    // The program's own icon, from its resources: the large size for
-    // Alt+Tab, the small one for the caption and the taskbar.
+    // The program's own icon; the window sets its sizes for its dpi.
     windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(DULMO_ICON));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(DULMO_ICON), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hbrBackground = backgroundBrush(form.Color);
     windowClass.lpszClassName = windowClassName;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -72,6 +71,7 @@ bool MainWindow::create() {
         SetWindowPos(handle_, nullptr, position.x, position.y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     font_ = createFont(form_.Font, dpi_);
+    setIcons();
     createLists();
     RECT client;
     GetClientRect(handle_, &client);
@@ -175,6 +175,9 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND window = handle_;
         handle_ = nullptr;
         lists_.clear();
+        // The icons set on the window are not destroyed with it.
+        for (WPARAM which : {ICON_SMALL, ICON_BIG})
+            if (auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0))) DestroyIcon(icon);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -183,8 +186,22 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void MainWindow::setIcons() {
+    // The caption's and taskbar's small icon and Alt+Tab's large one, each
+    // drawn from the icon's image of the nearest size for the window's dpi.
+    for (auto [which, width, height] : {std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}, std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}}) {
+        auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(DULMO_ICON), IMAGE_ICON,
+                                                  GetSystemMetricsForDpi(width, static_cast<UINT>(dpi_)),
+                                                  GetSystemMetricsForDpi(height, static_cast<UINT>(dpi_)), 0));
+        if (!icon) continue;
+        auto previous = reinterpret_cast<HICON>(SendMessageW(handle_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon)));
+        if (previous) DestroyIcon(previous);
+    }
+}
+
 void MainWindow::changeDpi(int dpi, const RECT& suggested) {
     dpi_ = dpi;
+    setIcons();
     HFONT font = createFont(form_.Font, dpi_);
     for (const NativeList& list : lists_) SendMessageW(list.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);

@@ -50,6 +50,7 @@ private:
     void createLists();
     void fillList(const NativeList& list);
     void layoutLists(int clientWidth, int clientHeight);
+    void setIcons();
     void changeDpi(int dpi, const RECT& suggested);
     void paint();
     void command(WPARAM wParam, LPARAM lParam);

@@ -11,16 +11,16 @@ RUN_PACKAGES=(xvfb xauth xclip openbox wmctrl xdotool imagemagick fonts-ipafont-
 TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib
                desktop-file-utils man-db groff-base lintian dpkg-dev)
-# The Windows build, cross-compiled and run under Wine; a Japanese locale
-# gives Wine the code page 932.
-TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales)
+# The Windows build, cross-compiled and run under Wine, and its installer
+# (NSIS); a Japanese locale gives Wine the code page 932, an English one 1252.
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis)
 # Real Wayland compositors, headless, with their Xwayland (tests/support/
 # compositors.py), the Wayland side's clipboard clients, D-Bus for kwin's and
 # mutter's sessions and mutter's RemoteDesktop input; libwayland-dev for the
 # pointer helper of the sway tests.
 TEST_PACKAGES+=(sway kwin-wayland mutter weston xwayland wl-clipboard grim dbus python3-dbus
                 libwayland-dev util-linux iproute2)
-TEST_LOCALES=(ja_JP.UTF-8)
+TEST_LOCALES=(ja_JP.UTF-8 en_US.UTF-8)
 
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }
 

@@ -4,10 +4,15 @@
 # types on the Wine window, and the helpers in helpers/ look at the windows
 # from the Windows side.
 #
+#   wine-test.sh list            the cases, one a line
 #   wine-test.sh make_template   Wine's first boot, into DULMO_WINE_TEMPLATE
 #   wine-test.sh CASE            one case, in its own prefix, wineserver, Xvfb
 #
-# Environment: DULMO_EXE, DULMO_HELPERS, DULMO_WINE_TEMPLATE, DULMO_WINESERVER.
+# A case is a function named case_NAME; CTest finds them through "list" (one
+# test win32.NAME each), so adding a function adds the test.
+#
+# Environment: DULMO_EXE, DULMO_HELPERS, DULMO_WINE_TEMPLATE, DULMO_WINESERVER,
+# and for the packages DULMO_PACKAGE_DIR and DULMO_VERSION.
 set -euo pipefail
 
 export WINEDEBUG=-all
@@ -15,6 +20,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 failures=0
+script_path=$(readlink -f "${BASH_SOURCE[0]}")
 
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then
@@ -94,10 +100,25 @@ with_window_manager() {
 # --- driving dulmo -------------------------------------------------------------
 
 # Starts dulmo.exe with exactly the command line given (bytes, not quoted
-# again), through CreateProcessA in the launcher; an optional show command.
+# again), through CreateProcessA in the launcher, as an ANSI program starts
+# it; an optional show command.
 launch() {  # launch COMMAND-LINE [SHOW-COMMAND]
   printf '%s' "$1" >"$work/command-line"
-  timeout 60 wine "$DULMO_HELPERS/launch.exe" "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+  timeout 60 wine "$DULMO_HELPERS/launch.exe" ansi "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+}
+
+# The same through CreateProcessW, as Explorer and cmd start it: the line is
+# UTF-8 here and reaches the program as UTF-16. An optional program instead
+# of dulmo.exe.
+launch_wide() {  # launch_wide COMMAND-LINE [PROGRAM]
+  printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE >"$work/command-line"
+  launch_units "${2:-$DULMO_EXE}"
+}
+
+# Starts PROGRAM with the UTF-16LE already in $work/command-line, which may
+# hold any code units, lone surrogates too.
+launch_units() {  # launch_units PROGRAM
+  timeout 60 wine "$DULMO_HELPERS/launch.exe" wide "$1" "$work/command-line"
 }
 
 # Starts it in the background; $dulmo is the process and $work/status gets
@@ -173,7 +194,7 @@ release_clipboard() {
 
 # Raw command lines and the text each must put on the clipboard. The program
 # name on the line is whatever its starter writes.
-one_argument_reaches_the_clipboard() {
+case_one_argument_reaches_the_clipboard() {
   start_session
   local rows=(
     'dulmo.exe hello|hello'
@@ -220,7 +241,7 @@ replaces_a_picture() {
 }
 
 # Runs that copy nothing: the text an X client put there stays.
-no_argument_leaves_the_clipboard() {
+case_no_argument_leaves_the_clipboard() {
   start_session
   local line status
   for line in 'dulmo.exe' 'dulmo.exe ""' 'dulmo.exe   ""  "" '; do
@@ -236,7 +257,7 @@ no_argument_leaves_the_clipboard() {
 # Shift-JIS, and CF_TEXT in that code page reaches X as the same characters.
 # 表 and ソ end in the byte 0x5C, the backslash of ASCII; the ideographic
 # space is two bytes above the ASCII space, so it does not split.
-japanese_text_in_code_page_932() {
+case_japanese_text_in_code_page_932() {
   export LC_ALL=ja_JP.UTF-8
   locale -a | grep -qi '^ja_JP.utf8$' || fatal "the locale ja_JP.UTF-8 is not generated"
   start_session
@@ -257,7 +278,7 @@ japanese_text_in_code_page_932() {
   done
 }
 
-list_window_copies_the_double_clicked_entry() {
+case_list_window_copies_the_double_clicked_entry() {
   export LC_ALL=ja_JP.UTF-8
   start_session
   put_sentinel "untouched"
@@ -299,7 +320,7 @@ list_window_copies_the_double_clicked_entry() {
 }
 
 # Each way to close the list window, under a window manager for the close box.
-close_commands_end_the_program() {
+case_close_commands_end_the_program() {
   start_session
   with_window_manager
   local how
@@ -320,7 +341,7 @@ close_commands_end_the_program() {
 
 # Another program keeps the clipboard open during a one-argument run: the
 # error box, then the window stays open with an empty list.
-held_clipboard_at_start_shows_the_error_box() {
+case_held_clipboard_at_start_shows_the_error_box() {
   start_session
   put_sentinel "kept"
   hold_clipboard
@@ -342,7 +363,7 @@ held_clipboard_at_start_shows_the_error_box() {
 
 # In the list window, a copy while another program holds the clipboard shows
 # the error box after the double-click, and the window goes on.
-held_clipboard_at_double_click_keeps_the_window() {
+case_held_clipboard_at_double_click_keeps_the_window() {
   start_session
   put_sentinel "kept"
   launch_in_background 'dulmo.exe one two'
@@ -365,7 +386,7 @@ held_clipboard_at_double_click_keeps_the_window() {
 # and minimized are honoured, the others show the window normally. Each
 # one-argument run still ends (a minimized window gets no paint of its own),
 # and a list run's window is in the state asked for.
-show_command_from_the_starter() {
+case_show_command_from_the_starter() {
   start_session
   local rows=('3|maximized' '2|minimized' '7|minimized' '0|normal' '5|normal')
   local row show state status
@@ -384,9 +405,253 @@ show_command_from_the_starter() {
   done
 }
 
-case=${1:?usage: wine-test.sh make_template|CASE}
-declare -F "$case" >/dev/null || fatal "no such case: $case"
-"$case"
+# --- text beyond the ANSI code page -------------------------------------------
+
+# Wine takes its ANSI code page from the locale: 1252 for English, 932 for
+# Japanese. Set before the session starts; checked once it runs.
+use_code_page() {  # use_code_page 1252|932
+  case $1 in
+    1252) export LC_ALL=en_US.UTF-8 ;;
+    932) export LC_ALL=ja_JP.UTF-8 ;;
+  esac
+  locale -a | grep -qix "${LC_ALL%.UTF-8}.utf8" || fatal "the locale $LC_ALL is not generated"
+}
+
+expect_code_page() {
+  local acp
+  acp=$(timeout 30 wine "$DULMO_HELPERS/cmdline.exe" | tr -d '\r' | field acp)
+  [ "$acp" == "$1" ] || fatal "Wine's ANSI code page is [$acp], not $1"
+}
+
+clipread() { timeout 30 wine "$DULMO_HELPERS/clipread.exe" "$1" | tr -d '\r'; }
+
+# A text's UTF-16 code units in hex, four digits each, as clipread and the
+# probe print them.
+units_of() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n'; }
+
+# A text that the ANSI form lost or split: each reaches the Windows clipboard
+# as CF_UNICODETEXT, code unit for code unit, and X clients through Wine's
+# bridge as the same characters; the split is that of the text itself.
+wide_text_reaches_every_reader() {  # wide_text_reaches_every_reader CODE-PAGE
+  use_code_page "$1"
+  start_session
+  expect_code_page "$1"
+  local rows=(
+    'dulmo.exe Привет|Привет'
+    'dulmo.exe 日本語|日本語'
+    'dulmo.exe 😀|😀'
+    'dulmo.exe "naïve ł"|naïve ł'
+    'dulmo.exe "a＂ b"|a＂ b'
+    'dulmo.exe 全角　空白|全角　空白'
+    'dulmo.exe "€ é ¥ 한국어"|€ é ¥ 한국어'
+  )
+  local row line expected status
+  for row in "${rows[@]}"; do
+    line=${row%%|*}
+    expected=${row#*|}
+    status=0
+    launch_wide "$line" || status=$?
+    check "[$line] exits with 0" 0 "$status"
+    check "[$line] is CF_UNICODETEXT [$expected]" "$(units_of "$expected")" "$(clipread unicode)"
+    check "[$line] reaches X as [$expected]" "$expected" "$(clipboard_when "$expected")"
+  done
+
+  # Lone surrogates, legal in Windows text (file names among it): "x", a
+  # high surrogate alone, "y"; then a low surrogate before a high one.
+  local units
+  for units in '0078d8000079' 'dc00d83d'; do
+    { printf '%s' 'dulmo.exe ' | iconv -f UTF-8 -t UTF-16LE; printf '%s' "$units" | sed 's/\(..\)\(..\)/\\x\2\\x\1/g' | xargs -0 printf '%b'; } \
+      >"$work/command-line"
+    status=0
+    launch_units "$DULMO_EXE" || status=$?
+    check "the code units [$units] exit with 0" 0 "$status"
+    check "the code units [$units] survive" "$units" "$(clipread unicode)"
+  done
+
+  # A file dropped on dulmo.exe, or sent through Send To: Explorer starts it
+  # with the file's path in quotes. The copied path names the file.
+  local name='Привет 日本語 😀 naïve ł ＂全角　€.txt'
+  mkdir -p "$WINEPREFIX/drive_c/dropped"
+  : >"$WINEPREFIX/drive_c/dropped/$name"
+  status=0
+  launch_wide "\"C:\\Program Files\\Dulmo\\dulmo.exe\" \"C:\\dropped\\$name\"" || status=$?
+  check "a dropped file's path exits with 0" 0 "$status"
+  check "the path arrives whole" "$(units_of "C:\\dropped\\$name")" "$(clipread unicode)"
+  check "and names the file" yes "$(clipread names-a-file)"
+}
+
+case_wide_text_in_code_page_1252() { wide_text_reaches_every_reader 1252; }
+case_wide_text_in_code_page_932() { wide_text_reaches_every_reader 932; }
+
+# A reader that knows only CF_TEXT gets, from the text on the clipboard as
+# Unicode, the bytes that the program put there as CF_TEXT when it read its
+# command line in the ANSI code page. That older reading is what cmdline.exe
+# does: GetCommandLineA, split by the same rule. Each row: how the program
+# is started (ansi: CreateProcessA with the bytes given, as printf writes
+# them; wide: CreateProcessW with the text), the quoted argument, and the
+# CF_TEXT bytes in hex. Bytes that are no whole character of the code page
+# (a lead byte of 932 before the closing quote or before a space) are
+# converted when the process starts, so both readings see the same text.
+ansi_readers_get_the_old_bytes() {  # ansi_readers_get_the_old_bytes CODE-PAGE ROW...
+  use_code_page "$1"
+  shift
+  start_session
+  local row starter argument expected before status
+  for row in "$@"; do
+    IFS='|' read -r starter argument expected <<<"$row"
+    if [ "$starter" == ansi ]; then
+      printf 'cmdline.exe "%b"' "$argument" >"$work/command-line"
+      before=$(timeout 60 wine "$DULMO_HELPERS/launch.exe" ansi "$DULMO_HELPERS/cmdline.exe" "$work/command-line" | tr -d '\r' | field arg.1)
+      status=0
+      launch "$(printf 'dulmo.exe "%b"' "$argument")" || status=$?
+    else
+      before=$(launch_wide "cmdline.exe \"$argument\"" "$DULMO_HELPERS/cmdline.exe" | tr -d '\r' | field arg.1)
+      status=0
+      launch_wide "dulmo.exe \"$argument\"" || status=$?
+    fi
+    check "$starter [$argument] exits with 0" 0 "$status"
+    check "$starter [$argument] gave CF_TEXT [$expected] before" "$expected" "$before"
+    check "$starter [$argument] gives it now" "$expected" "$(clipread text)"
+  done
+}
+
+case_ansi_readers_in_code_page_1252() {
+  ansi_readers_get_the_old_bytes 1252 \
+    'ansi|caf\xe9|636166e9' \
+    'ansi|\x80\x81\x8d\x9d\xff|80818d9dff' \
+    'wide|café|636166e9' \
+    'wide|Привет|3f3f3f3f3f3f' \
+    'wide|naïve ł|6e61ef7665206c' \
+    'wide|😀|3f3f' \
+    'wide|全角　空白|3f3f203f3f'
+}
+
+case_ansi_readers_in_code_page_932() {
+  ansi_readers_get_the_old_bytes 932 \
+    'ansi|\x93\xfa\x96\x7b\x8c\xea|93fa967b8cea' \
+    'ansi|\x95\x5c\x83\x5c|955c835c' \
+    'ansi|\x82|8145' \
+    'ansi|\x82 x|814578' \
+    'ansi|\xa0\xfd\xfe\xff|a0fdfeff' \
+    'wide|日本語 Привет|93fa967b8cea20845084828479847284758484' \
+    'wide|€ é ¥|3f2065205c' \
+    'wide|😀 한국어|3f3f203f3f3f'
+}
+
+# The list shows each entry's own text and a double-click copies it, code
+# unit for code unit, under a code page that has none of these characters.
+case_list_window_shows_and_copies_wide_text() {
+  use_code_page 1252
+  start_session
+  put_sentinel "untouched"
+  # Three entries: Привет, "😀 naïve ł" and x, a lone high surrogate, y.
+  { printf '%s' 'dulmo.exe Привет "😀 naïve ł" ' | iconv -f UTF-8 -t UTF-16LE; printf 'x\x00\x00\xd8y\x00'; } >"$work/command-line"
+  (
+    status=0
+    launch_units "$DULMO_EXE" || status=$?
+    echo "$status" >"$work/status"
+  ) &
+  dulmo=$!
+  local window
+  window=$(probe window) || fatal "no main window appeared"
+  check "entries" "3|$(units_of Привет)|$(units_of '😀 naïve ł')|0078d8000079" \
+    "$(field list.count <<<"$window")|$(field list.0.units <<<"$window")|$(field list.1.units <<<"$window")|$(field list.2.units <<<"$window")"
+  check "shown as text" "Привет|😀 naïve ł" "$(field list.0 <<<"$window")|$(field list.1 <<<"$window")"
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  check "a double-click copies the entry" "😀 naïve ł" "$(clipboard_when '😀 naïve ł')"
+  check "as CF_UNICODETEXT" "$(units_of '😀 naïve ł')" "$(clipread unicode)"
+  click_at "$(probe itempoint 2 | field point)" 1 2
+  local i copied=""
+  for i in $(seq 50); do
+    copied=$(clipread unicode)
+    [ "$copied" == 0078d8000079 ] && break
+    sleep 0.1
+  done
+  check "the lone surrogate is copied as it was given" 0078d8000079 "$copied"
+  xdotool key alt+x
+  check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
+}
+
+# --- the window at other resolutions -------------------------------------------
+
+# Wine's screen resolution, as Windows' display scaling sets it; read by each
+# process as it starts.
+set_log_pixels() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 \
+    || fatal "cannot set LogPixels to $1"
+}
+
+# A design value at DPI, rounded as MulDiv rounds.
+scaled() { echo $((($1 * $2 * 2 + 96) / (96 * 2))); }
+
+# The list window at 96, 144 and 192 dpi: the program declares itself aware of
+# each monitor's dpi, so the system does not stretch it; its client area and
+# its font (seen in the list's item height) grow by dpi / 96, and the frame
+# stays centred on the desktop.
+case_window_scales_with_the_dpi() {
+  start_session
+  local dpi window cw ch ih base_cw base_ch base_ih dw dh fw fh
+  for dpi in 96 144 192; do
+    set_log_pixels "$dpi"
+    launch_in_background 'dulmo.exe one two'
+    window=$(probe window) || fatal "no main window appeared at $dpi dpi"
+    read -r cw ch <<<"$(field client <<<"$window")"
+    ih=$(field list.itemheight <<<"$window")
+    read -r _ _ dw dh <<<"$(field desktop <<<"$window")"
+    read -r _ _ fw fh <<<"$(field frame <<<"$window")"
+    if [ "$dpi" == 96 ]; then
+      base_cw=$cw base_ch=$ch base_ih=$ih
+      check "96 dpi: the designed frame" "529 411" "$fw $fh"
+    else
+      check "$dpi dpi: the client area grows by $dpi/96" "$(scaled "$base_cw" "$dpi") $(scaled "$base_ch" "$dpi")" "$cw $ch"
+      local want
+      want=$(scaled "$base_ih" "$dpi")
+      check "$dpi dpi: the font grows by $dpi/96 (item height $ih, about $want)" yes \
+        "$([ "$ih" -ge $((want - 1)) ] && [ "$ih" -le $((want + 1)) ] && echo yes || echo no)"
+    fi
+    check "$dpi dpi: aware of each monitor's dpi" yes "$(field awareness <<<"$window" | grep -q '^per-monitor' && echo yes || echo no)"
+    check "$dpi dpi: centred" "$(((dw - fw) / 2)) $(((dh - fh) / 2))" "$(field frame <<<"$window" | cut -d' ' -f1-2)"
+    check "$dpi dpi: the list fills the client area" "0 0 $cw $ch" "$(field list.rect <<<"$window")"
+    xdotool key alt+x
+    check "$dpi dpi: ends with 0" 0 "$(wait_for_exit)"
+  done
+}
+
+# --- what Explorer shows of the program ------------------------------------------
+
+case_resources_of_the_program() {
+  start_session
+  local info
+  info=$(timeout 30 wine "$DULMO_HELPERS/resinfo.exe" "$DULMO_EXE" | tr -d '\r') || fatal "resinfo cannot read $DULMO_EXE"
+  echo "$info"
+  check "product name" "Dulmo" "$(field ProductName <<<"$info")"
+  check "file description" "Dulmo: hands text from its command line to the clipboard" "$(field FileDescription <<<"$info")"
+  check "version" "$DULMO_VERSION" "$(field FileVersion <<<"$info")"
+  check "the icon's sizes" "16 24 32 48 64 256" "$(field icon.sizes <<<"$info")"
+  check "the manifest's dpi awareness" "PerMonitorV2, PerMonitor" "$(field manifest.dpi <<<"$info")"
+  check "the manifest asks for common controls 6" yes "$(field manifest.comctl6 <<<"$info")"
+  check "the Release exe carries no debug sections" 0 \
+    "$(x86_64-w64-mingw32-objdump -h "$DULMO_EXE" | grep -c '\.debug' || true)"
+
+  # The window's icon, as the desktop shows it: Wine hands it to X as
+  # _NET_WM_ICON, which must be our drawing, not Wine's generic one.
+  launch_in_background 'dulmo.exe one two'
+  probe window >/dev/null || fatal "no main window appeared"
+  local id
+  id=$(xdotool search --name '^Dulmo$' | head -1)
+  check "the window shows the program's icon" "yes" \
+    "$(/usr/bin/python3 "$(dirname "$script_path")/window-icon.py" "$id" "$DULMO_ICON_PNG_DIR")"
+  xdotool key alt+x
+  check "the run ends with 0" 0 "$(wait_for_exit)"
+}
+
+case=${1:?usage: wine-test.sh list|make_template|CASE}
+case $case in
+  list) declare -F | sed -n 's/^declare -f case_//p'; exit 0 ;;
+  make_template) make_template; exit 0 ;;
+esac
+declare -F "case_$case" >/dev/null || fatal "no such case: $case"
+"case_$case"
 if [ "$failures" -gt 0 ]; then
   echo "$failures checks failed in $case" >&2
   exit 1

@@ -1,14 +1,20 @@
-// launch.exe PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]
+// launch.exe ansi|wide PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]
 //
-// Starts PROGRAM through CreateProcessA with the bytes of COMMAND-LINE-FILE as
-// its command line, exactly as written (no quoting added), and, when given,
-// SHOW-COMMAND (an SW_ number) in its STARTUPINFO. Waits for it and exits
-// with its exit code; 100 + n when it could not be started.
+// Starts PROGRAM with the contents of COMMAND-LINE-FILE as its command line,
+// exactly as written (no quoting added), and, when given, SHOW-COMMAND (an SW_
+// number) in its STARTUPINFO. Waits for it and exits with its exit code;
+// 100 + n when it could not be started.
+//
+//   ansi   the file holds bytes in the ANSI code page, passed to
+//          CreateProcessA, as an old program starts another
+//   wide   the file holds UTF-16LE, passed to CreateProcessW, as Explorer
+//          and cmd start a program; any code units, lone surrogates too
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,27 +29,49 @@ bool readFile(const char* path, std::string& contents) {
     return true;
 }
 
+std::wstring wideFromUtf8(const char* text) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    return wide;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: launch PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]\n");
+    if (argc < 4 || (std::strcmp(argv[1], "ansi") != 0 && std::strcmp(argv[1], "wide") != 0)) {
+        std::fprintf(stderr, "usage: launch ansi|wide PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]\n");
         return 101;
     }
+    const bool wide = std::strcmp(argv[1], "wide") == 0;
     std::string commandLine;
-    if (!readFile(argv[2], commandLine)) {
-        std::fprintf(stderr, "launch: cannot read %s\n", argv[2]);
+    if (!readFile(argv[3], commandLine)) {
+        std::fprintf(stderr, "launch: cannot read %s\n", argv[3]);
         return 102;
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (argc > 3) {
+    if (argc > 4) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = static_cast<WORD>(std::atoi(argv[3]));
+        startup.wShowWindow = static_cast<WORD>(std::atoi(argv[4]));
     }
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "launch: cannot start %s (error %lu)\n", argv[1], GetLastError());
+    BOOL started;
+    if (wide) {
+        std::wstring line(commandLine.size() / 2, L'\0');
+        std::memcpy(line.data(), commandLine.data(), line.size() * sizeof(wchar_t));
+        started = CreateProcessW(wideFromUtf8(argv[2]).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process);
+    } else {
+        STARTUPINFOA startupA{};
+        startupA.cb = sizeof startupA;
+        startupA.dwFlags = startup.dwFlags;
+        startupA.wShowWindow = startup.wShowWindow;
+        started = CreateProcessA(argv[2], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupA,
+                                 &process);
+    }
+    if (!started) {
+        std::fprintf(stderr, "launch: cannot start %s (error %lu)\n", argv[2], GetLastError());
         return 103;
     }
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -4,7 +4,9 @@
 // same desktop, and prints what it finds as "key=value" lines in UTF-8:
 //
 //   window         the main window: caption, frame and client size, position,
-//                  desktop, the list with its style, place and entries
+//                  desktop, dpi awareness, icons, the list with
+//                  its style, place, item height and entries (as text and as
+//                  UTF-16 code units in hex)
 //   errorbox TITLE the message box titled TITLE: its text and buttons, and
 //                  whether the main window is visible meanwhile; then presses
 //                  its OK button
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -89,10 +92,15 @@ void describeList(HWND window, HWND list) {
     print("list.rect", listRect.left, listRect.top, listRect.right - listRect.left, listRect.bottom - listRect.top);
     int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     std::printf("list.count=%d\nlist.selected=%d\n", count, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    // The height the list gives its entries follows the font it was given.
+    std::printf("list.itemheight=%d\n", static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
     for (int i = 0; i < count; ++i) {
         std::wstring entry(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
         SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(entry.data()));
         std::printf("list.%d=%s\n", i, utf8(entry).c_str());
+        std::printf("list.%d.units=", i);
+        for (wchar_t unit : entry) std::printf("%04x", static_cast<unsigned>(unit));
+        std::printf("\n");
     }
 }
 
@@ -105,6 +113,17 @@ int describeWindow() {
     print("frame", frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
     print("desktop", GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    DPI_AWARENESS_CONTEXT awareness = GetWindowDpiAwarenessContext(window);
+    print("awareness", AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ? "per-monitor-v2"
+                       : AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)  ? "per-monitor"
+                       : AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_SYSTEM_AWARE)       ? "system"
+                                                                                                            : "unaware");
+    // The icons of the caption and Alt+Tab: none, the system's generic one,
+    // or the program's own.
+    for (auto [key, which] : {std::pair{"icon.small", ICON_SMALL}, std::pair{"icon.big", ICON_BIG}}) {
+        auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+        print(key, !icon ? "none" : icon == LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)) ? "generic" : "own");
+    }
     if (HWND list = listOf(window)) describeList(window, list);
     std::printf("state=%s\n", IsZoomed(window) ? "maximized" : IsIconic(window) ? "minimized" : "normal");
     return 0;

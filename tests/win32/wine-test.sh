@@ -425,6 +425,17 @@ expect_code_page() {
 
 clipread() { timeout 30 wine "$DULMO_HELPERS/clipread.exe" "$1" | tr -d '\r'; }
 
+# CF_UNICODETEXT once it holds UNITS, or what it holds after the bound.
+unicode_when() {  # unicode_when UNITS
+  local i units
+  for i in $(seq 50); do
+    units=$(clipread unicode)
+    [ "$units" == "$1" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$units"
+}
+
 # A text's UTF-16 code units in hex, four digits each, as clipread and the
 # probe print them.
 units_of() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n'; }
@@ -561,13 +572,7 @@ case_list_window_shows_and_copies_wide_text() {
   check "a double-click copies the entry" "😀 naïve ł" "$(clipboard_when '😀 naïve ł')"
   check "as CF_UNICODETEXT" "$(units_of '😀 naïve ł')" "$(clipread unicode)"
   click_at "$(probe itempoint 2 | field point)" 1 2
-  local i copied=""
-  for i in $(seq 50); do
-    copied=$(clipread unicode)
-    [ "$copied" == 0078d8000079 ] && break
-    sleep 0.1
-  done
-  check "the lone surrogate is copied as it was given" 0078d8000079 "$copied"
+  check "the lone surrogate is copied as it was given" 0078d8000079 "$(unicode_when 0078d8000079)"
   xdotool key alt+x
   check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
 }
@@ -644,6 +649,103 @@ case_resources_of_the_program() {
   xdotool key alt+x
   check "the run ends with 0" 0 "$(wait_for_exit)"
 }
+
+# --- the packages ----------------------------------------------------------------
+
+package() { echo "$DULMO_PACKAGE_DIR/dulmo-$DULMO_VERSION-win64.$1"; }
+
+# A Windows path in the session's prefix as a path here.
+unix_path() { timeout 30 winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# One text through a given dulmo.exe: it exits with 0 and the text is on the
+# clipboard as CF_UNICODETEXT.
+copies_with() {  # copies_with WINDOWS-PATH-OF-DULMO TEXT
+  local status=0
+  printf '%s' "\"$1\" \"$2\"" | iconv -f UTF-8 -t UTF-16LE >"$work/command-line"
+  launch_units "$1" || status=$?
+  check "$1 exits with 0" 0 "$status"
+  check "$1 copies [$2]" "$(units_of "$2")" "$(clipread unicode)"
+}
+
+# The portable zip: one folder with the program, the README and the
+# licences; the program runs from wherever it is unpacked.
+case_portable_zip() {
+  start_session
+  local zip
+  zip=$(package zip)
+  [ -f "$zip" ] || fatal "no zip at $zip"
+  local top="dulmo-$DULMO_VERSION-win64"
+  check "the zip's files" "$top/LICENSE.txt $top/README.txt $top/dulmo.exe" \
+    "$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")"
+  /usr/bin/python3 -m zipfile -e "$zip" "$WINEPREFIX/drive_c/portable"
+  copies_with "C:\\portable\\$top\\dulmo.exe" "Привет 日本語 😀"
+}
+
+# The installer, run silently as a deployment runs it, for all users (the
+# program in Program Files, the entry in HKLM) or for the current user (in
+# the user's own Programs folder, the entry in HKCU): Send To's shortcut and
+# an entry in Programs and Features; the installed program copies, also
+# through Send To; the uninstaller named by that entry, run silently,
+# removes all of it.
+installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUsers|CurrentUser
+  start_session
+  local installer
+  installer=$(package exe)
+  [ -f "$installer" ] || fatal "no installer at $installer"
+  cp "$installer" "$WINEPREFIX/drive_c/setup.exe"
+  local status=0
+  timeout 120 wine 'C:\setup.exe' /S "/$1" || status=$?
+  check "the silent installation exits with 0" 0 "$status"
+
+  local root folder_windows folder sendto key
+  if [ "$1" == AllUsers ]; then
+    root=HKLM folder_windows='C:\Program Files\Dulmo'
+  else
+    root=HKCU folder_windows="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
+  fi
+  key="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dulmo"
+  folder=$(unix_path "$folder_windows")
+  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  check "installed files in $folder_windows" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
+    "$(cd "$folder" 2>/dev/null && ls | sort | xargs)"
+  check "the Send To shortcut" yes "$([ -f "$sendto/Dulmo.lnk" ] && echo yes || echo no)"
+  local entry
+  entry=$(timeout 30 wine reg query "$key" 2>/dev/null | tr -d '\r')
+  check "registered for Programs and Features in $root" "Dulmo $DULMO_VERSION" \
+    "$(sed -n 's/^ *DisplayName *REG_SZ *//p' <<<"$entry") $(sed -n 's/^ *DisplayVersion *REG_SZ *//p' <<<"$entry")"
+  copies_with "$folder_windows\\dulmo.exe" 'Привет 😀 naïve ł'
+
+  # Send To starts the shortcut's program with the chosen file's path; the
+  # shell starts it without waiting for it.
+  local name='送る Привет.txt' i
+  : >"$WINEPREFIX/drive_c/$name"
+  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/Dulmo.lnk" | tr -d '\r')" "C:\\$name" >/dev/null 2>&1 || true
+  check "the file sent to Dulmo" "$(units_of "C:\\$name")" "$(unicode_when "$(units_of "C:\\$name")")"
+  # That run ends before the uninstaller removes its program.
+  for i in $(seq 100); do
+    pgrep -f 'Dulmo.dulmo\.exe' >/dev/null || break
+    sleep 0.1
+  done
+
+  # The uninstaller copies itself elsewhere and goes on from there, so its
+  # first process ends at once: wait for the folder to go.
+  local uninstall
+  uninstall=$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' <<<"$entry")
+  check "the quiet uninstallation's command" "\"$folder_windows\\Uninstall.exe\" /$1 /S" "$uninstall"
+  timeout 60 wine "$folder_windows\\Uninstall.exe" "/$1" /S || true
+  local i
+  for i in $(seq 300); do
+    [ -e "$folder" ] || break
+    sleep 0.1
+  done
+  check "the program's folder is gone" no "$([ -e "$folder" ] && echo yes || echo no)"
+  check "the Send To shortcut is gone" no "$([ -e "$sendto/Dulmo.lnk" ] && echo yes || echo no)"
+  check "the Programs and Features entry is gone" no \
+    "$(timeout 30 wine reg query "$key" >/dev/null 2>&1 && echo yes || echo no)"
+}
+
+case_installer_for_all_users() { installer_installs_and_uninstalls AllUsers; }
+case_installer_for_the_current_user() { installer_installs_and_uninstalls CurrentUser; }
 
 case=${1:?usage: wine-test.sh list|make_template|CASE}
 case $case in

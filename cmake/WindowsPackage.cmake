@@ -1,0 +1,41 @@
+# Installation and packages of the Windows build.
+#
+#   dulmo.exe     the program, self-contained
+#   README.txt    the project's README
+#   LICENSE.txt   the licences of the program and of what is linked into it
+#
+# cpack makes two packages of that tree (into packages/ of the build folder):
+#   dulmo-<version>-win64.zip   portable: unpack anywhere and run dulmo.exe
+#   dulmo-<version>-win64.exe   an NSIS installer: for all users into
+#       Program Files or for the current user only (a page asks; /AllUsers
+#       and /CurrentUser choose on the command line); it adds "Dulmo" to
+#       Explorer's Send To menu and registers an uninstaller that removes
+#       both again. /S installs silently, /D=DIR chooses the folder.
+
+install(TARGETS dulmo RUNTIME DESTINATION .)
+install(FILES README.md DESTINATION . RENAME README.txt)
+install(FILES platform/win32/LICENSE.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_NAME dulmo)
+set(CPACK_PACKAGE_VENDOR "Dulmo")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hand text from the command line to the clipboard")
+set(CPACK_PACKAGE_FILE_NAME dulmo-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Dulmo)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Dulmo)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/platform/win32/LICENSE.txt)
+# The zip unpacks into a folder of its own name (NSIS ignores this).
+set(CPACK_ZIP_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_NSIS_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+# The installer's script is our own (cmake/NSIS.template.in): 64-bit, as
+# the program is, and for all users or the current user only.
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_NSIS_PACKAGE_NAME Dulmo)
+set(CPACK_NSIS_DISPLAY_NAME Dulmo)
+set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/data/icons/dulmo.ico)
+set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/data/icons/dulmo.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME dulmo.exe)
+
+include(CPack)

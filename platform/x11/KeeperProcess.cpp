@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/Messages.h"
 #include "platform/posix/HelperLocator.h"
@@ -82,13 +83,29 @@ char receiveStatus(int socket) {
     return KeeperFailed;
 }
 
+// The path that executes the file open at `descriptor` in this process, for
+// a child that has closed its own copy (it runs before the child execs):
+// the file itself, even once its name is unlinked or replaced.
+std::string openFilePath(int descriptor) {
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(descriptor);
+}
+
 }  // namespace
+
+KeeperProcess::KeeperProcess() {
+    const std::string path = posix::findHelper("dulmo-keeper");
+    if (!path.empty()) executable_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+KeeperProcess::~KeeperProcess() {
+    standDown();
+    if (executable_ >= 0) ::close(executable_);
+}
 
 bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     standDown();
-    const std::string path = posix::findHelper("dulmo-keeper");
     int channel[2];
-    if (path.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    if (executable_ < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
         diagnosis = messages::keeperNotInstalled();
         return false;
     }
@@ -99,7 +116,7 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
         ::close(channel[1]);
         channel[1] = moved;
     }
-    const pid_t child = channel[1] < 0 ? -1 : spawnKeeper(path.c_str(), channel[1]);
+    const pid_t child = channel[1] < 0 ? -1 : spawnKeeper(openFilePath(executable_).c_str(), channel[1]);
     ::close(channel[1]);
     if (child < 0 || !sendText(channel[0], text)) {
         ::close(channel[0]);

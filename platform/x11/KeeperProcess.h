@@ -9,6 +9,10 @@
 // terminal), from "/", and keeps none of our descriptors: its standard
 // streams are /dev/null once it has answered, so a caller reading our
 // output (`out=$(dulmo x)`) sees the end at once.
+//
+// The keeper's file is opened when the program starts and started from that
+// descriptor, so a list window open while the package is removed or
+// upgraded still hands its copy, at close, to the keeper it came with.
 
 #include <sys/types.h>
 #include <xcb/xcb.h>
@@ -19,8 +23,8 @@ namespace dulmo::x11 {
 
 class KeeperProcess {
 public:
-    KeeperProcess() = default;
-    ~KeeperProcess() { standDown(); }
+    KeeperProcess();
+    ~KeeperProcess();
     KeeperProcess(const KeeperProcess&) = delete;
     KeeperProcess& operator=(const KeeperProcess&) = delete;
 
@@ -42,6 +46,7 @@ private:
     // we still run; `ending`: it is known to be on its way out.
     void reap(bool ending);
 
+    int executable_ = -1;
     int channel_ = -1;
     pid_t pid_ = -1;
 };

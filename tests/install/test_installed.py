@@ -54,6 +54,36 @@ class RelocatedTree(DesktopTestCase):
         self.assertEqual(self.wait_for_end(process), 0)
         self.assertTrue(wait_until(lambda: not self.visible_windows()))
 
+    # The keeper's file removed or replaced (as a package removal or upgrade
+    # does) while a list window is open: the copy made in the window still
+    # outlives it, served by the keeper that was there when the run started.
+
+    def assert_copy_outlives_the_window_after(self, change):
+        keeper_path = os.path.join(self.tree, "libexec", "dulmo", "dulmo-keeper")
+        process = self.start_dulmo("kept one", "kept two", program=self.program)
+        window = self.wait_for_main_window()
+        self.double_click(window, 40, self.row_centres(window, 2)[0])
+        self.assertEqual(self.clipboard_once_it_is(b"kept one"), b"kept one")
+        change(keeper_path)
+        self.tool("wmctrl", "-i", "-c", hex(window))
+        self.assertEqual(self.wait_for_end(process), 0, process.stderr.read())
+        self.assertEqual(self.clipboard(), b"kept one")
+        [keeper] = self.x.keepers()
+        self.assertEqual(os.readlink(f"/proc/{keeper}/exe"), keeper_path + " (deleted)")
+
+    def test_keeper_removed_while_a_list_window_is_open(self):
+        self.assert_copy_outlives_the_window_after(os.unlink)
+
+    def test_keeper_replaced_while_a_list_window_is_open(self):
+        # A new file renamed over the old, as dpkg upgrades; this one would
+        # fail at once if it were started.
+        def replace(path):
+            with open(path + ".new", "w") as new:
+                new.write("#!/bin/sh\nexit 1\n")
+            os.chmod(path + ".new", 0o755)
+            os.rename(path + ".new", path)
+        self.assert_copy_outlives_the_window_after(replace)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,7 @@
 // another client takes CLIPBOARD or the X connection ends.
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -58,6 +59,9 @@ void serveUntilReplaced(XConnection& x, SelectionOwner& owner) {
 using namespace dulmo::x11;
 
 int main() {
+    // dulmo starts the keeper through its open file (/proc/PID/fd/N), which
+    // names the process after the descriptor: it goes by its own name.
+    ::prctl(PR_SET_NAME, "dulmo-keeper");
     // dulmo may have gone before the status byte: no reason to die for it.
     std::signal(SIGPIPE, SIG_IGN);
     std::string text;

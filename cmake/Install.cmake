@@ -3,18 +3,40 @@
 #   bin/dulmo                      the program
 #   libexec/dulmo/dulmo-keeper     the background keeper of the clipboard
 #   libexec/dulmo/dulmo-qt.so      the interactive window module
-#   share/applications/dulmo.desktop, share/man/man1/dulmo.1.gz
+#   share/applications/dulmo.desktop
+#   share/man/man1/dulmo.1.gz, share/doc/dulmo/, share/lintian/overrides/
 #
 # The program finds its helpers relative to its own location, so an
 # installed tree still works when moved elsewhere as a whole.
 
 include(GNUInstallDirs)
 
+# Who answers for the package. The project has no public mail address or
+# web site: the address is in the .invalid domain, which is reserved never
+# to resolve, so nobody mistakes it for a real one; a packager sets theirs.
+# There is no Homepage field for the same reason.
+set(DULMO_MAINTAINER "dulmo developers <dulmo@dulmo.invalid>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+
 set(DULMO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/dulmo)
 
 install(TARGETS dulmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS dulmo-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
 install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
+
+# A stripped install (cpack, cmake --install --strip) strips as dh_strip
+# does: besides the symbols, the .comment and .note sections, which hold
+# only the compiler's version; shared objects keep their dynamic symbols.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-keeper)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\${root}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            --strip-unneeded \"\${root}/${DULMO_HELPER_DIR}/dulmo-qt.so\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 install(FILES data/dulmo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -36,21 +58,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz
 add_custom_target(dulmo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dulmo)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME dulmo)
-set(CPACK_PACKAGE_VENDOR "dulmo developers")
-set(CPACK_PACKAGE_CONTACT "dulmo developers <dulmo@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hand text from the command line to the clipboard")
-set(CPACK_PACKAGE_DESCRIPTION "dulmo copies the text given on its command line to the clipboard.\nWith one argument it copies it and ends at once; with several it opens\na window that lists them, and a double-click copies an entry. On X11 the\ntext outlives the program through the clipboard manager or a small\nbackground keeper.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/dulmo")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-include(CPack)
+include(cmake/DebianPackage.cmake)

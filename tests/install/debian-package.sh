@@ -1,34 +1,66 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree and checks it: its files in
-# their places, dependencies computed from the binaries, no lintian errors.
+# Builds the Debian package from the build tree and checks it the way Debian
+# would: its files in their places, its fields, its dependencies, binaries
+# built and stripped as dpkg-buildflags and dh_strip make them, reproducible
+# times, and nothing from lintian but what the package's overrides explain.
 set -euo pipefail
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-deb=$(ls "$out"/*.deb)
+fail() { echo "$*" >&2; exit 1; }
+
+pack() { (cd "$build" && cpack -G DEB -B "$out/$1" >/dev/null 2>&1) && ls "$out/$1"/*.deb; }
+deb=$(pack first)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
-            ./usr/share/applications/dulmo.desktop ./usr/share/man/man1/dulmo.1.gz \
-            ./usr/share/doc/dulmo/copyright; do
-  grep -qx "$path" <<<"$contents" || { echo "the package lacks $path" >&2; exit 1; }
+            ./usr/share/applications/dulmo.desktop \
+            ./usr/share/man/man1/dulmo.1.gz ./usr/share/doc/dulmo/copyright \
+            ./usr/share/doc/dulmo/changelog.Debian.gz ./usr/share/lintian/overrides/dulmo; do
+  grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
-depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6; do
-  grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends" >&2; exit 1; }
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Section)" = x11 ] || fail "Section is $(field Section), not x11"
+[ -z "$(field Homepage)" ] || fail "a Homepage field: $(field Homepage)"
+grep -q 'example\.' <<<"$(field Maintainer)" && fail "a placeholder Maintainer: $(field Maintainer)"
+ar t "$deb" | grep -qx data.tar.xz || fail "data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
+
+# Each relation of Depends, one a line, alternatives as they are written.
+relations=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *$//')
+has_relation() { grep -qxE "$1" <<<"$relations" || fail "Depends lacks \"$1\": $(field Depends)"; }
+has_relation 'libc6 \(>= [0-9.]+\)'
+has_relation 'libqt6widgets6 \(>= [0-9.]+\)'
+has_relation 'libxcb1 \(>= [0-9.]+\)'
+# The xcb platform plugin, which libqt6gui6 only recommends; and Japanese
+# glyphs for the window's captions: IPA Gothic, or any other font that
+# provides fonts-japanese-gothic.
+has_relation 'qt6-qpa-plugins'
+has_relation 'fonts-ipafont-gothic \| fonts-japanese-gothic'
+
+tree=$out/tree
+dpkg-deb -x "$deb" "$tree"
+for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dulmo-qt.so; do
+  sections=$(readelf -SW "$tree/$binary" | awk '$1 ~ /^\[/ {sub(/^\[ *[0-9]+\] */, ""); print $1}')
+  for unneeded in .comment .note .symtab; do
+    grep -qx -- "$unneeded" <<<"$sections" && fail "$binary keeps its $unneeded section"
+  done
+  readelf -dW "$tree/$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$binary is not linked with -z now"
+done
+# xcb comes from Debian's shared library, not a copy inside the binaries.
+for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper; do
+  nm -D --undefined-only "$tree/$binary" | grep -qw xcb_connect || fail "$binary has its own copy of xcb"
 done
 
-# The libraries linked into the programs come with their notices.
-copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/dulmo/copyright)
-for notice in "Bart Massey, Jamey Sharp, and Josh Triplett" "Copyright 1988, 1998  The Open Group" \
-              "Copyright 1989, 1998  The Open Group"; do
-  grep -qF "$notice" <<<"$copyright" || { echo "the copyright file lacks \"$notice\"" >&2; exit 1; }
-done
+# Every file time is the date of the latest changelog entry, and packing the
+# same build again gives the same bytes.
+zcat "$tree/usr/share/doc/dulmo/changelog.Debian.gz" >"$out/changelog"
+epoch=$(dpkg-parsechangelog -l "$out/changelog" -S Timestamp)
+stray=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk -v when="$(date -u -d "@$epoch" '+%F %T')" \
+          '$4 " " $5 != when {print $6}')
+[ -z "$stray" ] || fail "files not dated $(date -u -d "@$epoch"): $stray"
+touch "$build/bin/dulmo"
+cmp -s "$deb" "$(pack second)" || fail "packing the same build twice gave different packages"
 
-errors=$(lintian --no-cfg "$deb" 2>/dev/null | grep '^E:' || true)
-if [ -n "$errors" ]; then
-  echo "lintian: $errors" >&2
-  exit 1
-fi
+report=$(lintian --no-cfg -i -I -E --pedantic "$deb" 2>&1 | grep -E '^[EWIPX]:' || true)
+[ -z "$report" ] || fail "lintian: $report"

@@ -3,7 +3,8 @@
 #   bin/dulmo                      the program
 #   libexec/dulmo/dulmo-keeper     the background keeper of the clipboard
 #   libexec/dulmo/dulmo-qt.so      the interactive window module
-#   share/applications/dulmo.desktop
+#   share/applications/dulmo.desktop, share/icons/hicolor/*/apps/dulmo.*
+#   share/kio/servicemenus/, share/nemo/actions/   file manager actions
 #   share/man/man1/dulmo.1.gz, share/doc/dulmo/, share/lintian/overrides/
 #
 # The program finds its helpers relative to its own location, so an
@@ -38,7 +39,15 @@ install(CODE "
                             --strip-unneeded \"\${root}/${DULMO_HELPER_DIR}/dulmo-qt.so\" COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 
+# The desktop entry lists dulmo among the applications, so that an "Open
+# with" chooser offers it; it claims no file types, so that it never becomes
+# what opens a folder or a file by default. The file managers' own actions
+# put it in their context menus for every file and folder instead.
 install(FILES data/dulmo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/file-manager/dulmo-servicemenu.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME dulmo.desktop)
+install(FILES data/file-manager/dulmo.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+install(FILES data/icons/dulmo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The man page, with the version filled in, compressed as Debian wants it.
 configure_file(data/dulmo.1 ${CMAKE_BINARY_DIR}/man/dulmo.1 @ONLY)

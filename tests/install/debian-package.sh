@@ -14,7 +14,8 @@ deb=$(pack first)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
-            ./usr/share/applications/dulmo.desktop \
+            ./usr/share/applications/dulmo.desktop ./usr/share/icons/hicolor/scalable/apps/dulmo.svg \
+            ./usr/share/kio/servicemenus/dulmo.desktop ./usr/share/nemo/actions/dulmo.nemo_action \
             ./usr/share/man/man1/dulmo.1.gz ./usr/share/doc/dulmo/copyright \
             ./usr/share/doc/dulmo/changelog.Debian.gz ./usr/share/lintian/overrides/dulmo; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"

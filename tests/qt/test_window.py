@@ -102,6 +102,16 @@ class DenserScreen(WindowTestCase):
         self.assert_list_fills(window, 2 * LIST_WIDTH, 2 * LIST_HEIGHT, scale=2)
 
 
+# A fontconfig that knows DejaVu alone, as a system without a Japanese font.
+LATIN_FONTS_ONLY = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>{cache}</cachedir>
+</fontconfig>
+"""
+
+
 class JapaneseText(WindowTestCase):
     def ink_runs(self, picture, top, bottom, width):
         """The menu bar's text as runs of columns with dark pixels, left to right."""
@@ -117,17 +127,48 @@ class JapaneseText(WindowTestCase):
                 current = []
         return runs
 
-    def test_the_menu_caption_renders_as_glyphs(self):
-        # 閉じる(X): a missing glyph is drawn as the same empty box for every
-        # character, so the first characters would look alike.
-        self.start_dulmo(b"one", b"two")
+    def menu_caption(self, env=None):
+        """The ink runs of the menu bar of a list run; the window is closed after."""
+        process = self.start_dulmo(b"one", b"two", env=env)
         window = self.wait_for_main_window()
         picture = self.pixels(window)
         runs = self.ink_runs(picture, 0, self.menu_bar_height(window), picture.width)
+        self.tool("wmctrl", "-i", "-c", hex(window))
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertTrue(wait_until(lambda: not self.visible_windows()))
+        return runs
+
+    @staticmethod
+    def strokes(column):
+        """How many separate strokes a column of dark pixels crosses."""
+        return 1 + sum(1 for above, below in zip(column, column[1:]) if below > above + 1)
+
+    def looks_like_boxes(self, run):
+        """A missing glyph is drawn as an empty box: each of its columns is an
+        edge (one stroke) or crosses the top and the bottom alone (two)."""
+        return all(self.strokes(column) <= 2 for column in run)
+
+    def assert_glyphs(self, runs):
+        # 閉じる(X): 閉 is a gate with a character inside, whose columns cross
+        # three strokes and more; a box crosses two at most.
         self.assertGreaterEqual(len(runs), 3, "the menu bar shows no caption")
+        self.assertFalse(self.looks_like_boxes(runs[0]), "閉 is drawn as a box")
         self.assertNotEqual(runs[0], runs[1])
         self.assertNotEqual(runs[1], runs[2])
-        self.assertGreater(sum(len(column) for column in runs[0]), 25, "閉 has many strokes")
+
+    def test_the_menu_caption_renders_as_glyphs(self):
+        self.assert_glyphs(self.menu_caption())
+
+    def test_without_a_japanese_font_the_caption_is_boxes(self):
+        # The check above tells glyphs from boxes: on a system with no
+        # Japanese font the same caption is boxes, and it fails there.
+        config = os.path.join(self.runtime.name, "fonts.conf")
+        with open(config, "w") as file:
+            file.write(LATIN_FONTS_ONLY.format(cache=os.path.join(self.runtime.name, "fontconfig")))
+        boxes = self.menu_caption(dict(self.x.env, FONTCONFIG_FILE=config))
+        self.assertTrue(boxes, "the menu bar shows no caption")
+        self.assertTrue(self.looks_like_boxes(boxes[0]))
+        self.assertNotEqual(boxes, self.menu_caption())
 
 
 if __name__ == "__main__":

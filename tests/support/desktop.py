@@ -73,8 +73,8 @@ class DesktopTestCase(XTestCase):
 
     # The program.
 
-    def start_dulmo(self, *arguments, program=DULMO):
-        process = subprocess.Popen([program, *arguments], env=self.x.env, stdin=subprocess.DEVNULL,
+    def start_dulmo(self, *arguments, program=DULMO, env=None):
+        process = subprocess.Popen([program, *arguments], env=env or self.x.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(stop_process, process)
         return process

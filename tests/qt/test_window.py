@@ -113,51 +113,18 @@ LATIN_FONTS_ONLY = """<?xml version="1.0"?>
 
 
 class JapaneseText(WindowTestCase):
-    def ink_runs(self, picture, top, bottom, width):
-        """The menu bar's text as runs of columns with dark pixels, left to right."""
-        def dark(x):
-            return [y for y in range(top, bottom) if sum(picture.at(x, y)) < 3 * 128]
-        runs, current = [], []
-        for x in range(width):
-            column = dark(x)
-            if column:
-                current.append(tuple(column))
-            elif current:
-                runs.append(current)
-                current = []
-        return runs
-
     def menu_caption(self, env=None):
         """The ink runs of the menu bar of a list run; the window is closed after."""
         process = self.start_dulmo(b"one", b"two", env=env)
         window = self.wait_for_main_window()
-        picture = self.pixels(window)
-        runs = self.ink_runs(picture, 0, self.menu_bar_height(window), picture.width)
+        runs = self.menu_bar_ink(window)
         self.tool("wmctrl", "-i", "-c", hex(window))
         self.assertEqual(self.wait_for_end(process), 0)
         self.assertTrue(wait_until(lambda: not self.visible_windows()))
         return runs
 
-    @staticmethod
-    def strokes(column):
-        """How many separate strokes a column of dark pixels crosses."""
-        return 1 + sum(1 for above, below in zip(column, column[1:]) if below > above + 1)
-
-    def looks_like_boxes(self, run):
-        """A missing glyph is drawn as an empty box: each of its columns is an
-        edge (one stroke) or crosses the top and the bottom alone (two)."""
-        return all(self.strokes(column) <= 2 for column in run)
-
-    def assert_glyphs(self, runs):
-        # 閉じる(X): 閉 is a gate with a character inside, whose columns cross
-        # three strokes and more; a box crosses two at most.
-        self.assertGreaterEqual(len(runs), 3, "the menu bar shows no caption")
-        self.assertFalse(self.looks_like_boxes(runs[0]), "閉 is drawn as a box")
-        self.assertNotEqual(runs[0], runs[1])
-        self.assertNotEqual(runs[1], runs[2])
-
     def test_the_menu_caption_renders_as_glyphs(self):
-        self.assert_glyphs(self.menu_caption())
+        self.assert_menu_caption_is_glyphs(self.menu_caption())
 
     def test_without_a_japanese_font_the_caption_is_boxes(self):
         # The check above tells glyphs from boxes: on a system with no

@@ -153,6 +153,44 @@ class DesktopTestCase(XTestCase):
         _, _, width, height = self.geometry(window)
         return width - 6, height - 6
 
+    # The menu bar's caption, 閉じる(X).
+
+    def menu_bar_ink(self, window):
+        """The menu bar's text as runs of columns with dark pixels, left to
+        right; each column the rows of its dark pixels."""
+        picture, height = self.pixels(window), self.menu_bar_height(window)
+
+        def dark(x):
+            return tuple(y for y in range(height) if sum(picture.at(x, y)) < 3 * 128)
+        runs, current = [], []
+        for x in range(picture.width):
+            column = dark(x)
+            if column:
+                current.append(column)
+            elif current:
+                runs.append(current)
+                current = []
+        return runs
+
+    @staticmethod
+    def strokes(column):
+        """How many separate strokes a column of dark pixels crosses."""
+        return 1 + sum(1 for above, below in zip(column, column[1:]) if below > above + 1)
+
+    def looks_like_boxes(self, run):
+        """A missing glyph is drawn as an empty box: each of its columns is an
+        edge (one stroke) or crosses the top and the bottom alone (two)."""
+        return all(self.strokes(column) <= 2 for column in run)
+
+    def assert_menu_caption_is_glyphs(self, runs):
+        # 閉 is a gate with a character inside, whose columns cross three
+        # strokes and more; a box crosses two at most. Boxes side by side
+        # also run together, where the glyphs stand apart.
+        self.assertGreaterEqual(len(runs), 3, "the menu bar shows no caption")
+        self.assertFalse(self.looks_like_boxes(runs[0]), "閉 is drawn as a box")
+        self.assertNotEqual(runs[0], runs[1])
+        self.assertNotEqual(runs[1], runs[2])
+
     # The list.
 
     def menu_bar_height(self, window):

@@ -10,7 +10,7 @@ RUN_PACKAGES=(xvfb xauth xclip openbox wmctrl xdotool imagemagick fonts-ipafont-
 # What the tests drive and read with: real X clients we did not write.
 TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib
-               desktop-file-utils xdg-utils libglib2.0-bin man-db groff-base lintian dpkg-dev)
+               desktop-file-utils xdg-utils libglib2.0-bin man-db groff-base lintian dpkg-dev debootstrap)
 # The Windows build, cross-compiled and run under Wine, and its installer
 # (NSIS); a Japanese locale gives Wine the code page 932, an English one 1252.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis)

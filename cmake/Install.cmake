@@ -47,7 +47,8 @@ install(FILES data/dulmo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicatio
 install(FILES data/file-manager/dulmo-servicemenu.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME dulmo.desktop)
 install(FILES data/file-manager/dulmo.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
-install(FILES data/icons/dulmo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The icon, drawn for each size of the hicolor theme and as a scalable one.
+install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The man page, with the version filled in, compressed as Debian wants it.
 configure_file(data/dulmo.1 ${CMAKE_BINARY_DIR}/man/dulmo.1 @ONLY)

@@ -15,10 +15,17 @@ deb=$(pack first)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
             ./usr/share/applications/dulmo.desktop ./usr/share/icons/hicolor/scalable/apps/dulmo.svg \
+            ./usr/share/icons/hicolor/16x16/apps/dulmo.png ./usr/share/icons/hicolor/48x48/apps/dulmo.png \
             ./usr/share/kio/servicemenus/dulmo.desktop ./usr/share/nemo/actions/dulmo.nemo_action \
             ./usr/share/man/man1/dulmo.1.gz ./usr/share/doc/dulmo/copyright \
             ./usr/share/doc/dulmo/changelog.Debian.gz ./usr/share/lintian/overrides/dulmo; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
+done
+
+# The desktop entry names the icon that the package puts in the hicolor theme.
+icon=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/dulmo.desktop | sed -n 's/^Icon=//p')
+for size in scalable/apps/"$icon".svg 16x16/apps/"$icon".png 256x256/apps/"$icon".png; do
+  grep -qx "./usr/share/icons/hicolor/$size" <<<"$contents" || fail "the entry's icon \"$icon\" lacks hicolor/$size"
 done
 
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -170,6 +170,36 @@ class CleanSystem(DesktopTestCase):
         self.assertEqual(self.wait_for_end(process), 0)
         self.assertEqual(self.clipboard(), b"clean two")
 
+    # The package removed or upgraded while a list window is open: the window
+    # hands its copy at close to the keeper it found at its start.
+
+    def dpkg(self, *arguments):
+        run(self.chroot("dpkg", *arguments), env=self.system_env())
+
+    def assert_copy_outlives_the_window_after(self, change):
+        process = self.start_system_dulmo("kept one", "kept two")
+        window = self.wait_for_main_window()
+        self.double_click(window, 40, self.row_centres(window, 2)[0])
+        self.assertEqual(self.clipboard_once_it_is(b"kept one"), b"kept one")
+        self.addCleanup(self.dpkg, "-i", self.package)
+        change()
+        self.tool("wmctrl", "-i", "-c", hex(window))
+        self.assertEqual(self.wait_for_end(process), 0, process.stderr.read())
+        self.assertEqual(self.clipboard(), b"kept one")
+        [keeper] = self.x.keepers()
+        # The keeper installed with the program that started it, whose file
+        # the change has since unlinked.
+        self.assertEqual(os.readlink(f"/proc/{keeper}/exe"),
+                         self.system_path("/usr/libexec/dulmo/dulmo-keeper") + " (deleted)")
+
+    def test_removing_the_package_while_a_list_window_is_open_keeps_its_copy(self):
+        self.assert_copy_outlives_the_window_after(lambda: self.apt("remove", "dulmo"))
+        self.assertFalse(os.path.exists(self.system_path("/usr/libexec/dulmo/dulmo-keeper")))
+
+    def test_upgrading_the_package_while_a_list_window_is_open_keeps_its_copy(self):
+        # Installing the package again replaces every file, as an upgrade does.
+        self.assert_copy_outlives_the_window_after(lambda: self.dpkg("-i", self.package))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -23,7 +23,8 @@ public:
 
     // Replaces the clipboard's whole content by `text`, byte for byte.
     // Returns false when the clipboard cannot be taken; the caller raises the
-    // clipboard error.
+    // clipboard error. A copy made by another program at the same moment,
+    // and found newer, is left in place: no failure.
     virtual bool setClipboardText(const std::string& text) = 0;
 
     // Shows the application's main form and delivers its events (paint,

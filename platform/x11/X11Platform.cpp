@@ -27,7 +27,9 @@ bool X11Platform::open(std::string& diagnosis) {
 
 bool X11Platform::setClipboardText(const std::string& text) {
     if (!x_ || x_->lost()) return false;
-    return owner_->take(text);
+    // Another client's copy that came after ours is no failure: the user's
+    // latest copy is on the clipboard, as it should be, and we leave it.
+    return owner_->take(text) != TakeResult::Failed;
 }
 
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {

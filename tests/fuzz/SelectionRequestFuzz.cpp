@@ -192,7 +192,7 @@ xcb_atom_t Session::intern(const char* name) {
 
 void Session::chooseText(std::size_t index) {
     if (index == text_ && owner_->owns()) return;
-    if (!owner_->take(texts_[index].utf8)) Fail("the owner could not take CLIPBOARD again");
+    if (owner_->take(texts_[index].utf8) != dulmo::x11::TakeResult::Taken) Fail("the owner could not take CLIPBOARD again");
     text_ = index;
 }
 

@@ -4,9 +4,10 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
-from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase
+from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase, stop_process, wait_until
 
 
 class ExactText(XTestCase):
@@ -108,6 +109,36 @@ class RunEnds(XTestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.count(b"\n"), 1)
         self.assertIn(b"dulmo-qt.so is missing", result.stderr)
+
+
+class RacingCopies(XTestCase):
+    """Runs that overtake one another between fetching the server's time and
+    taking the clipboard: the newer copy stands, and the older run has not
+    failed."""
+
+    RUNS = 100
+    # For all of them together beside other builds: only to catch a run that
+    # hangs (on an error box, say), nothing finer.
+    BOUND = 150
+
+    def test_parallel_runs_all_end_with_status_0_and_leave_one_keeper(self):
+        texts = [f"d{index}".encode() for index in range(self.RUNS)]
+        runs = [subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE) for text in texts]
+        for run in runs:
+            self.addCleanup(stop_process, run)
+        deadline = time.monotonic() + self.BOUND
+        ended = []
+        for run in runs:
+            try:
+                _, errors = run.communicate(timeout=max(0, deadline - time.monotonic()))
+                ended.append((run.returncode, errors))
+            except subprocess.TimeoutExpired:
+                ended.append(("still running", b""))
+        self.assertEqual(ended, [(0, b"")] * self.RUNS)
+        # The keepers of the overtaken ones end as the newer copy takes over.
+        self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
+        self.assertIn(self.clipboard(), texts)
 
 
 class NoDisplay(unittest.TestCase):

@@ -16,12 +16,13 @@ constexpr uint32_t multiplePairLimit = 256;
 
 }  // namespace
 
-bool SelectionOwner::take(std::string text) {
+TakeResult SelectionOwner::take(std::string text) {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
-    return x_.fetchServerTime(window_, time) && take(std::move(text), time);
+    if (!x_.fetchServerTime(window_, time)) return TakeResult::Failed;
+    return take(std::move(text), time);
 }
 
-bool SelectionOwner::take(std::string text, xcb_timestamp_t time) {
+TakeResult SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     xcb_connection_t* c = x_.raw();
     const xcb_atom_t clipboard = x_.atoms().CLIPBOARD;
     xcb_set_selection_owner(c, window_, clipboard, time);
@@ -32,16 +33,19 @@ bool SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     const bool owned = reply && reply->owner == window_;
     const bool answered = reply != nullptr;
     std::free(reply);
+    if (!answered) return TakeResult::Failed;
     if (!owned) {
-        // Someone else holds it now, whatever we held before.
-        if (answered) owning_ = false;
-        return false;
+        // The server ignored our take, as it does one older than the
+        // selection's last change: another client took it after our time,
+        // with a newer copy, and holds it now, whatever we held before.
+        owning_ = false;
+        return TakeResult::Overtaken;
     }
     owning_ = true;
     time_ = time;
     text_ = std::make_shared<const std::string>(std::move(text));
     latin1_.reset();
-    return true;
+    return TakeResult::Taken;
 }
 
 bool SelectionOwner::handle(const xcb_generic_event_t& event) {

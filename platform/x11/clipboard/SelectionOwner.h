@@ -23,15 +23,22 @@
 
 namespace dulmo::x11 {
 
+enum class TakeResult {
+    Taken,      // the server confirms we own CLIPBOARD
+    Overtaken,  // another client took it after our time: its copy is newer
+    Failed,     // the server gave no time or no answer
+};
+
 class SelectionOwner {
 public:
     SelectionOwner(XConnection& x, xcb_window_t window) : x_(x), window_(window) {}
 
-    // Takes CLIPBOARD for `text`; true once the server confirms we own it.
-    bool take(std::string text);
-    // The same with a server time fetched earlier; it must not be older than
-    // the selection's last change.
-    bool take(std::string text, xcb_timestamp_t time);
+    // Takes CLIPBOARD for `text` with a fresh server time.
+    TakeResult take(std::string text);
+    // The same with a server time fetched earlier. The server ignores a take
+    // older than the selection's last change: then another client took it
+    // after that time, and its copy stands.
+    TakeResult take(std::string text, xcb_timestamp_t time);
 
     bool owns() const { return owning_; }
     const std::string& text() const { return *text_; }

@@ -78,7 +78,9 @@ int main() {
         !readExactly(0, reinterpret_cast<char*>(&time), sizeof time))
         return 0;
     bool owned = false;
-    if (owner) owned = time == XCB_CURRENT_TIME ? owner->take(std::move(text)) : owner->take(std::move(text), time);
+    if (owner)
+        owned = (time == XCB_CURRENT_TIME ? owner->take(std::move(text)) : owner->take(std::move(text), time)) ==
+                TakeResult::Taken;
     answer(owned ? KeeperOwnsClipboard : KeeperFailed);
     if (!owned) return 1;
     serveUntilReplaced(*x, *owner);

@@ -401,13 +401,22 @@ void Session::checkMultiple(xcb_window_t window, xcb_atom_t property, const std:
     if (answered.type != x_->atoms().ATOM_PAIR || answered.format != 32 || result.size() != pairs.size())
         Fail("the MULTIPLE list came back in another form");
     const std::set<xcb_atom_t> served = servedTargets();
+    // One request writes at most each text target's data once (five of
+    // them) and small answers up to 64 KiB: the pairs beyond are refused.
+    std::size_t budget = 5 * texts_[text_].utf8.size() + 64 * 1024;
     for (std::size_t i = 0; i < pairs.size(); i += 2) {
         const xcb_atom_t target = pairs[i], pairProperty = pairs[i + 1];
-        if (result[i + 1] != pairProperty) Fail("MULTIPLE changed a pair's property");
+        if (result[i] != target) Fail("MULTIPLE changed a pair's target");
+        if (pairProperty == XCB_ATOM_NONE) {
+            if (result[i + 1] != XCB_ATOM_NONE) Fail("MULTIPLE gave a pair without property one");
+            continue;
+        }
+        const std::size_t cost = !isTextTarget(target) ? 64 : expectedData(target) ? expectedData(target)->size() : 0;
+        const bool convertible = served.count(target) && target != x_->atoms().MULTIPLE && cost <= budget;
+        if (convertible) budget -= cost;
         if (!isOurs(pairProperty)) continue;
-        const bool convertible = served.count(target) && target != x_->atoms().MULTIPLE;
-        if (result[i] != (convertible ? target : xcb_atom_t{XCB_ATOM_NONE}))
-            Fail("MULTIPLE did not mark exactly the failed pairs with None");
+        if (result[i + 1] != (convertible ? pairProperty : xcb_atom_t{XCB_ATOM_NONE}))
+            Fail("MULTIPLE did not give exactly the failed pairs None as their property");
         if (convertible) checkServed(window, target, pairProperty, finish);
     }
 }

@@ -86,9 +86,11 @@ class Conformance(RequestorTestCase):
         self.r.set_atoms(request_prop, pairs)
         notify = self.r.request("MULTIPLE", request_prop)
         self.assertEqual(notify.property, request_prop)
-        # The failed pairs' targets (no Latin-1 form, not served, nested, no property) became None.
+        # The failed pairs (no Latin-1 form, not served, nested, no property)
+        # have None for their property, where the requestors of GTK and Tk
+        # look; their targets stay.
         expected = list(pairs)
-        for failed in (2, 4, 8, 10):
+        for failed in (3, 5, 9, 11):
             expected[failed] = X.NONE
         kind, fmt, value = self.r.read(request_prop)
         self.assertEqual((kind, fmt, list(value)), ("ATOM_PAIR", 32, expected))
@@ -147,6 +149,22 @@ class Conformance(RequestorTestCase):
                 notify = self.r.request(target, prop)
                 self.assertEqual(bytes(notify._binary[24:32]), bytes(8))
 
+    def test_multiple_of_every_text_target_is_served_whole(self):
+        # The bound on what one request may cost leaves a real request alone:
+        # each target once, the largest text a run can be given.
+        self.copy(LARGE)
+        a = self.r.atom
+        names = ["TARGETS", "TIMESTAMP", "UTF8_STRING", "TEXT", "text/plain;charset=utf-8", "STRING", "text/plain",
+                 "SAVE_TARGETS"]
+        pairs = [atom for index, name in enumerate(names) for atom in (a(name), a(f"P{index}"))]
+        self.r.set_atoms(a("PAIRS"), pairs)
+        self.assertEqual(self.r.request("MULTIPLE", a("PAIRS")).property, a("PAIRS"))
+        # Nothing failed: the list is as the requestor wrote it.
+        self.assertEqual(list(self.r.read(a("PAIRS"))[2]), pairs)
+        for index, name in enumerate(names[2:7], start=2):
+            with self.subTest(name):
+                self.assertEqual(self.r.take(a(f"P{index}")), LARGE)
+
     def test_requests_for_other_targets_are_refused(self):
         self.copy(b"text")
         for target in ("image/png", "text/html", "PIXMAP", "DELETE"):
@@ -174,6 +192,31 @@ class Faults(RequestorTestCase):
                 self.assertEqual(self.r.request("MULTIPLE", prop).property, X.NONE)
         self.assertEqual(self.r.request("MULTIPLE", X.NONE).property, X.NONE)
         self.assert_still_serves(b"robust")
+
+    def test_multiple_naming_one_large_target_many_times_is_bounded(self):
+        # 200 copies of the largest text for one request, asked again and
+        # again, would take the owner from every other reader.
+        self.copy(LARGE)
+        a = self.r.atom
+        props = [a(f"COPY{index}") for index in range(200)]
+        pairs = [atom for prop in props for atom in (a("UTF8_STRING"), prop)]
+        self.r.set_atoms(a("PAIRS"), pairs)
+        self.assertEqual(self.r.request("MULTIPLE", a("PAIRS")).property, a("PAIRS"))
+        answered = list(self.r.read(a("PAIRS"))[2])
+        served = [prop for prop in props if self.r.read(prop) is not None]
+        # As many as one of each text target would write, and each pair that
+        # went beyond marked failed.
+        self.assertTrue(1 <= len(served) <= 5, len(served))
+        self.assertEqual(served, props[:len(served)])
+        for index, prop in enumerate(props):
+            with self.subTest(index):
+                self.assertEqual(answered[2 * index], a("UTF8_STRING"))
+                self.assertEqual(answered[2 * index + 1], prop if prop in served else X.NONE)
+                if prop in served:
+                    self.assertEqual(self.r.read(prop, delete=True)[2], LARGE)
+        # The next request is served in full again.
+        self.assertEqual(self.r.receive("UTF8_STRING"), LARGE)
+        self.assert_still_serves(LARGE)
 
     def test_a_selection_clear_sent_by_a_client_is_not_believed(self):
         # Only the server reports a loss; a forged one would make the owner

@@ -14,6 +14,16 @@ constexpr auto transferStallLimit = std::chrono::seconds(5);
 // MULTIPLE lists longer than this are not a real request: refused unread.
 constexpr uint32_t multiplePairLimit = 256;
 
+// What one MULTIPLE request may have us write: every text target once (the
+// three UTF-8 ones and the two ISO 8859-1 ones, no larger), and the small
+// answers such as TARGETS. A list that names one large target many times
+// would otherwise make us write the text that many times for one request,
+// and starve every other requestor; the pairs beyond the bound are refused.
+constexpr std::size_t multipleTextCopies = 5;
+constexpr std::size_t multipleSmallBytes = 64 * 1024;
+// At most what TARGETS, TIMESTAMP or SAVE_TARGETS write.
+constexpr std::size_t smallAnswerBytes = 64;
+
 }  // namespace
 
 TakeResult SelectionOwner::take(std::string text) {
@@ -140,20 +150,33 @@ bool SelectionOwner::convertMultiple(xcb_window_t requestor, xcb_atom_t property
     PropertyValue pairs{atoms.ATOM_PAIR, 32, nullptr, std::vector<uint32_t>(count)};
     if (count) std::memcpy(pairs.items.data(), xcb_get_property_value(reply.get()), count * sizeof(xcb_atom_t));
     bool anyFailed = false;
+    std::size_t budget = multipleTextCopies * text_->size() + multipleSmallBytes;
     for (uint32_t i = 0; i < count; i += 2) {
         const xcb_atom_t target = pairs.items[i], pairProperty = pairs.items[i + 1];
+        const std::size_t cost = bytesWrittenFor(target);
         std::optional<PropertyValue> converted;
-        if (target != atoms.MULTIPLE && pairProperty != XCB_ATOM_NONE)
+        if (target != atoms.MULTIPLE && pairProperty != XCB_ATOM_NONE && cost <= budget)
             converted = convert(requestor, target, pairProperty);
         if (converted) {
+            budget -= cost;
             x_.replaceProperty(requestor, pairProperty, *converted);
         } else {
-            pairs.items[i] = XCB_ATOM_NONE;
+            // A pair that failed gets None for its property, as the owners
+            // of GTK and Tk mark it and where their requestors look.
+            pairs.items[i + 1] = XCB_ATOM_NONE;
             anyFailed = true;
         }
     }
     if (anyFailed) x_.replaceProperty(requestor, property, pairs);
     return true;
+}
+
+std::size_t SelectionOwner::bytesWrittenFor(xcb_atom_t target) {
+    const Atoms& a = x_.atoms();
+    if (target == a.UTF8_STRING || target == a.TEXT || target == a.TEXT_PLAIN_UTF8) return text_->size();
+    // A text without an ISO 8859-1 form is refused there: nothing written.
+    if (target == XCB_ATOM_STRING || target == a.TEXT_PLAIN) return latin1() ? latin1()->size() : 0;
+    return smallAnswerBytes;
 }
 
 std::vector<xcb_atom_t> SelectionOwner::targets() {

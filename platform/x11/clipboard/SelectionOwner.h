@@ -7,7 +7,9 @@
 // text/plain;charset=utf-8 and TEXT with the exact bytes; STRING and
 // text/plain in ISO 8859-1 when the text converts without loss. Anything
 // else is refused. A text larger than one property goes by INCR, with one
-// state per requestor property and a time-out each.
+// state per requestor property and a time-out each. A MULTIPLE request is
+// served pair by pair up to a bound on the bytes it makes us write; a pair
+// refused gets None as its property.
 
 #include <xcb/xcb.h>
 
@@ -61,6 +63,8 @@ private:
 
     void answer(const xcb_selection_request_event_t& request);
     bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
+    // The bytes that converting `target` makes us write, by INCR included.
+    std::size_t bytesWrittenFor(xcb_atom_t target);
     // The value `target` gives `property`, or nothing if it is refused. A
     // text too large for one request starts an INCR transfer and gives its
     // announcement.

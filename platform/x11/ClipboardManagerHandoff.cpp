@@ -8,14 +8,38 @@ namespace {
 
 // Peers wait between one and five seconds for a manager.
 constexpr auto managerAnswerLimit = std::chrono::seconds(2);
+// A manager that has fetched what it wanted answers within milliseconds
+// (xfsettingsd here: under 2 ms after its last request, also beside a full
+// test run). One that stays silent after its requests (xfce4-clipman does)
+// is given up this long after the last of them, not after the whole limit:
+// long enough for a busy machine, short beside the two seconds.
+constexpr auto managerSilenceLimit = std::chrono::milliseconds(300);
 
-bool managerRuns(XConnection& x) {
+// The part of a resource id that names the client that made it.
+xcb_window_t clientOf(const XConnection& x, xcb_window_t window) {
+    return window & ~xcb_get_setup(x.raw())->resource_id_mask;
+}
+
+// The owner of CLIPBOARD_MANAGER, or none when there is none or when it is a
+// window of the window manager's own client (the window of
+// _NET_SUPPORTING_WM_CHECK): wlroots' X11 window manager owns it and answers
+// SAVE_TARGETS with success at once without keeping anything, or, before
+// Xwayland has a seat, never answers. Both questions go in one round trip.
+xcb_window_t trustedManager(XConnection& x) {
     xcb_connection_t* c = x.raw();
-    xcb_get_selection_owner_reply_t* reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x.atoms().CLIPBOARD_MANAGER), nullptr);
-    const bool runs = reply && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return runs;
+    const Atoms& atoms = x.atoms();
+    const auto ownerCookie = xcb_get_selection_owner(c, atoms.CLIPBOARD_MANAGER);
+    const auto checkCookie =
+        xcb_get_property(c, 0, x.screen().root, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+        xcb_get_selection_owner_reply(c, ownerCookie, nullptr));
+    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> check(xcb_get_property_reply(c, checkCookie, nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+    if (check && check->type == XCB_ATOM_WINDOW && check->format == 32 && xcb_get_property_value_length(check.get()) == 4) {
+        const xcb_window_t windowManager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+        if (clientOf(x, windowManager) == clientOf(x, owner->owner)) return XCB_WINDOW_NONE;
+    }
+    return owner->owner;
 }
 
 bool isManagerReply(const XConnection& x, const SelectionOwner& owner, const xcb_generic_event_t& event) {
@@ -24,21 +48,46 @@ bool isManagerReply(const XConnection& x, const SelectionOwner& owner, const xcb
     return notify.requestor == owner.window() && notify.selection == x.atoms().CLIPBOARD_MANAGER;
 }
 
+// A request of the manager's client for the clipboard, or its taking of a
+// piece of an INCR transfer: it is still at work.
+bool isManagerAtWork(const XConnection& x, xcb_window_t manager, const xcb_generic_event_t& event) {
+    switch (eventType(event)) {
+        case XCB_SELECTION_REQUEST:
+            return clientOf(x, reinterpret_cast<const xcb_selection_request_event_t&>(event).requestor) ==
+                   clientOf(x, manager);
+        case XCB_PROPERTY_NOTIFY:
+            return clientOf(x, reinterpret_cast<const xcb_property_notify_event_t&>(event).window) ==
+                   clientOf(x, manager);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner) {
-    if (!managerRuns(x)) return ManagerAnswer::Absent;
+    const xcb_window_t manager = trustedManager(x);
+    if (manager == XCB_WINDOW_NONE) return ManagerAnswer::Absent;
     const Atoms& atoms = x.atoms();
     xcb_convert_selection(x.raw(), owner.window(), atoms.CLIPBOARD_MANAGER, atoms.SAVE_TARGETS, atoms.DULMO_SAVE,
                           owner.ownershipTime());
-    EventPointer reply = serve(x, owner, Clock::now() + managerAnswerLimit,
-                               [&](const xcb_generic_event_t& event) { return isManagerReply(x, owner, event); }, always);
-    if (!reply) return ManagerAnswer::Refused;
-    const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*reply);
-    if (notify.property == XCB_ATOM_NONE) return ManagerAnswer::Refused;
-    // Pieces of a large text may still be on their way to the manager.
-    finishTransfers(x, owner);
-    return ManagerAnswer::Saved;
+    const auto limit = Clock::now() + managerAnswerLimit;
+    auto until = limit;
+    for (;;) {
+        EventPointer event = serve(x, owner, until, [&](const xcb_generic_event_t& e) {
+            return isManagerReply(x, owner, e) || isManagerAtWork(x, manager, e);
+        }, always);
+        if (!event) return ManagerAnswer::Refused;
+        if (isManagerReply(x, owner, *event)) {
+            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);
+            if (notify.property == XCB_ATOM_NONE) return ManagerAnswer::Refused;
+            // Pieces of a large text may still be on their way to the manager.
+            finishTransfers(x, owner);
+            return ManagerAnswer::Saved;
+        }
+        owner.handle(*event);
+        until = std::min(limit, Clock::now() + managerSilenceLimit);
+    }
 }
 
 }  // namespace dulmo::x11

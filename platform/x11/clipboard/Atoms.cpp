@@ -28,6 +28,7 @@ bool Atoms::intern(xcb_connection_t* connection) {
         {"_NET_WM_NAME", &NET_WM_NAME},
         {"WM_PROTOCOLS", &WM_PROTOCOLS},
         {"WM_DELETE_WINDOW", &WM_DELETE_WINDOW},
+        {"_NET_SUPPORTING_WM_CHECK", &NET_SUPPORTING_WM_CHECK},
         {"_DULMO_TIMESTAMP", &DULMO_TIMESTAMP},
         {"_DULMO_SAVE", &DULMO_SAVE},
     };

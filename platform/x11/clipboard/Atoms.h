@@ -24,6 +24,7 @@ struct Atoms {
     xcb_atom_t NET_WM_NAME = XCB_ATOM_NONE;
     xcb_atom_t WM_PROTOCOLS = XCB_ATOM_NONE;
     xcb_atom_t WM_DELETE_WINDOW = XCB_ATOM_NONE;
+    xcb_atom_t NET_SUPPORTING_WM_CHECK = XCB_ATOM_NONE;
     // A property of our own window: the zero-length append that yields a
     // server timestamp, and the reply of the clipboard manager.
     xcb_atom_t DULMO_TIMESTAMP = XCB_ATOM_NONE;

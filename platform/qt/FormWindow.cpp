@@ -137,6 +137,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     // The close box, a close command, FormPaint or a lost connection: the
     // form is closed and the loop ends.
     form_.Close();
+    if (onClosing) onClosing();
     event->accept();
     QCoreApplication::quit();
 }

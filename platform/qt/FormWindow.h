@@ -29,6 +29,8 @@ public:
     // Told the native window's id once it is shown, and again whenever Qt
     // replaces the native window.
     std::function<void(unsigned long long)> onNativeWindow;
+    // Told when the window is about to close, while it is still shown.
+    std::function<void()> onClosing;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -44,6 +44,11 @@ public:
     // True once that window was destroyed by someone else: the run ends as
     // a close does.
     virtual bool windowDestroyed() = 0;
+
+    // The window is about to close and is still shown (with the focus it
+    // had). A backend whose display hands the clipboard on only while one of
+    // our windows has focus does that here.
+    virtual void windowClosing() {}
 };
 
 }  // namespace dulmo::qt

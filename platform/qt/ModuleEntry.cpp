@@ -21,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_wind
     HandlerRunner runner(app, form);
     FormWindow window(form, runner);
     window.onNativeWindow = [&host](unsigned long long id) { host.watchWindow(id); };
+    window.onClosing = [&host] { host.windowClosing(); };
     ClipboardConnectionService clipboard(host, [&form, &host] {
         form.Close();
         // A window another client destroyed is gone already: only the loop

@@ -62,7 +62,8 @@ PlainWindow::PlainWindow(XConnection& x, const TForm& form) : x_(x), window_(xcb
     const int left = centred ? (screen.width_in_pixels - width) / 2 : form.Left;
     const int top = centred ? (screen.height_in_pixels - height) / 2 : form.Top;
     const uint32_t values[] = {pixelOf(screen, rgbOf(form.Color)),
-                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(x.raw(), XCB_COPY_FROM_PARENT, window_, screen.root, static_cast<int16_t>(left),
                       static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
@@ -117,6 +118,15 @@ bool PlainWindow::isCloseRequest(const xcb_generic_event_t& event) const {
     const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
     return message.window == window_ && message.type == x_.atoms().WM_PROTOCOLS &&
            message.data.data32[0] == x_.atoms().WM_DELETE_WINDOW;
+}
+
+void PlainWindow::noteFocus(const xcb_generic_event_t& event) {
+    const uint8_t type = eventType(event);
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT) return;
+    const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+    // Focus on the window itself, not on the root below the pointer.
+    if (focus.event != window_ || focus.detail == XCB_NOTIFY_DETAIL_POINTER) return;
+    focused_ = type == XCB_FOCUS_IN;
 }
 
 }  // namespace dulmo::x11

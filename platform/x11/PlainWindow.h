@@ -25,12 +25,18 @@ public:
     // The window manager's close box (WM_DELETE_WINDOW).
     bool isCloseRequest(const xcb_generic_event_t& event) const;
 
+    // Follows the window's keyboard focus through its FocusIn and FocusOut
+    // events; other events change nothing.
+    void noteFocus(const xcb_generic_event_t& event);
+    bool focused() const { return focused_; }
+
 private:
     void setCaption(const std::string& caption);
     void setPlacementHints(int x, int y, int width, int height);
 
     XConnection& x_;
     xcb_window_t window_;
+    bool focused_ = false;
 };
 
 }  // namespace dulmo::x11

@@ -22,6 +22,7 @@ bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
     if (!x_) return false;
     owner_ = std::make_unique<SelectionOwner>(*x_, x_->createHiddenWindow());
+    xwayland_.begin(*x_);
     return true;
 }
 
@@ -29,7 +30,10 @@ bool X11Platform::setClipboardText(const std::string& text) {
     if (!x_ || x_->lost()) return false;
     // Another client's copy that came after ours is no failure: the user's
     // latest copy is on the clipboard, as it should be, and we leave it.
-    return owner_->take(text) != TakeResult::Failed;
+    const bool taken = owner_->take(text) != TakeResult::Failed;
+    // The take's round trip has brought the detection's answers.
+    xwayland_.advance();
+    return taken;
 }
 
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {
@@ -46,6 +50,7 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
 }
 
 bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
+    xwayland_.advance();
     PlainWindow window(*x_, form);
     // A window manager that never maps the window (one that is still
     // starting, say) must not hold the run forever: the paint is then given
@@ -54,6 +59,7 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     bool painted = false;
     while (!painted && !form.Closed() && !x_->lost()) {
         EventPointer event = serve(*x_, *owner_, paintAtLatest, [&](const xcb_generic_event_t& e) {
+            window.noteFocus(e);
             return window.isPaintRequest(e) || window.isCloseRequest(e);
         }, always);
         if (!event || window.isPaintRequest(*event)) {
@@ -64,11 +70,35 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
         }
     }
     // A paint that left the form open (or an error it raised) needs the real window.
-    return x_->lost() || (form.Closed() && !app.HasPendingErrors());
+    const bool done = x_->lost() || (form.Closed() && !app.HasPendingErrors());
+    if (done && !x_->lost() && xwayland_.isXwayland()) handOverWhileFocused(window);
+    return done;
+}
+
+void X11Platform::handOverWhileFocused(PlainWindow& window) {
+    const auto until = Clock::now() + xwaylandFocusLimit;
+    // Focus may have come with the paint: what has arrived is looked at first.
+    if (!waitForFocus(*x_, *owner_, window, until) || !owner_->owns()) return;
+    // Taken again now that our window has focus, with a time from now: the
+    // compositor looks at owners that come while an X11 window has focus.
+    // A client that took the clipboard meanwhile keeps it.
+    drainArrivedEvents();
+    if (!owner_->owns() || owner_->take(owner_->text()) != TakeResult::Taken) return;
+    waitForTargetsRequest(*x_, *owner_, until);
+    // The keeper's take is the next owner change the compositor sees: it
+    // must come while the window still has focus. What fails here is tried
+    // again at exit, where a failure is reported.
+    std::string diagnosis;
+    handOver(diagnosis);
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
-    ClipboardHost host(*x_, *owner_);
+    ClipboardHost host(*x_, *owner_, [this] {
+        // Under Xwayland the keeper must take over while the window still
+        // has focus (see XwaylandFocus.h); elsewhere at exit, as always.
+        std::string diagnosis;
+        if (!x_->lost() && xwayland_.isXwayland()) handOver(diagnosis);
+    });
     std::string diagnosis;
     if (posix::runWindowModule(app, form, host, diagnosis)) return;
     // Without the window, what it would have shown goes to standard error.
@@ -92,6 +122,10 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
         diagnosis = messages::connectionLostTextGone();
         return false;
     }
+    return handOver(diagnosis);
+}
+
+bool X11Platform::handOver(std::string& diagnosis) {
     // A SelectionClear among what the server has sent means another client
     // owns the clipboard now.
     drainArrivedEvents();

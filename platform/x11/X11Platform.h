@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/x11/KeeperProcess.h"
+#include "platform/x11/XwaylandFocus.h"
 #include "platform/NativePlatform.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
@@ -25,11 +26,19 @@ private:
     // still open afterwards and needs the interactive window.
     bool runPlainWindow(TApplication& app, TForm& form);
     void runInteractiveWindow(TApplication& app, TForm& form);
+    // Under Xwayland, with the one-shot window still shown: the clipboard
+    // taken again once the window has focus, and handed over while it has.
+    void handOverWhileFocused(PlainWindow& window);
+    // The text to a clipboard manager that keeps it, otherwise to the
+    // keeper; true when one of them holds it or another client owns the
+    // clipboard now. Safe to call again: it then finds the clipboard gone.
+    bool handOver(std::string& diagnosis);
     void drainArrivedEvents();
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;
     KeeperProcess keeper_;
+    XwaylandDetection xwayland_;
 };
 
 }  // namespace dulmo::x11

@@ -2,7 +2,7 @@
 # needs, installed only when missing, and the build itself.
 
 # To build the program.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-damage0-dev qt6-base-dev libfontconfig-dev libgtest-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-damage0-dev libxcb-randr0-dev qt6-base-dev libfontconfig-dev libgtest-dev)
 # To build the fuzz targets.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.

@@ -95,6 +95,14 @@ def _children(pid):
         return []
 
 
+def _descendants(pid):
+    """Every process below `pid`, parents before their children."""
+    found = []
+    for child in _children(pid):
+        found += [child, *_descendants(child)]
+    return found
+
+
 # Run as root by unshare in the new namespaces: a private /tmp with an empty
 # .X11-unix and the folders given (under /tmp) bound back from the host's
 # /tmp, reached for that moment through /media (empty, and the mount is only
@@ -303,6 +311,18 @@ class Compositor:
         options.setdefault("stdin", subprocess.DEVNULL)
         return subprocess.Popen(self.command(argv, env), **options)
 
+    def end(self, process):
+        """Ends a client started by popen(), with what it started, and reaps it:
+        killing nsenter alone would leave the client running inside."""
+        if process.poll() is None:
+            for pid in reversed(_descendants(process.pid)):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            process.kill()
+        process.communicate()
+
     def run(self, argv, env=None, input=None, timeout=PROMPT):
         """Runs a client to its end; its CompletedProcess (output captured)."""
         return subprocess.run(self.command(argv, env), input=input,
@@ -413,6 +433,10 @@ class Sway(Compositor):
                  f"exec env > {self.runtime_dir}/children.env"]
         if self.hidden:
             lines += ['assign [shell="xwayland"] workspace hidden', 'no_focus [shell="xwayland"]']
+        else:
+            # X11 windows keep the size they ask for, as on the other
+            # desktops, so a test finds their parts where the layout puts them.
+            lines += ['for_window [shell="xwayland"] floating enable']
         with open(config, "w") as file:
             file.write("\n".join(lines) + "\n")
         return (["sway", "-c", config, "-d"],

@@ -15,9 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# A self-contained executable: the compiler's runtime (libgcc, libstdc++,
-# winpthread) is linked in, so nothing but system DLLs is needed beside it.
+# A self-contained executable or DLL: the compiler's runtime (libgcc,
+# libstdc++, winpthread) is linked in, so nothing but system DLLs is needed
+# beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The unit tests need GoogleTest for Linux; the Windows build is tested
 # under Wine from the Linux build instead.

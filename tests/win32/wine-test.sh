@@ -622,6 +622,42 @@ case_window_scales_with_the_dpi() {
   done
 }
 
+# Moved to a monitor of another dpi, a per-monitor aware window gets
+# WM_DPICHANGED and lays itself out for that dpi: it takes the frame the
+# system suggests (its client area grown by new dpi / old dpi), its font
+# (seen in the list's item height) grows by dpi / 96, and the list fills the
+# new client area. Wine has one dpi for its whole screen and never sends the
+# message; probe.exe delivers it inside dulmo's process. Wine also keeps the
+# frame's own parts at the screen's dpi, so the client area is checked
+# through the suggested frame, not by its size.
+case_window_follows_a_dpi_change() {
+  start_session
+  launch_in_background 'dulmo.exe one two'
+  local window base_ih base_x base_y
+  window=$(probe window) || fatal "no main window appeared"
+  base_ih=$(field list.itemheight <<<"$window")
+  read -r base_x base_y _ <<<"$(field frame <<<"$window")"
+  local old=96 dpi cw ch ih x y w h want
+  for dpi in 144 192 96; do
+    window=$(probe dpichange "$old" "$dpi") || fatal "WM_DPICHANGED from $old to $dpi dpi was not handled"
+    read -r cw ch <<<"$(field client <<<"$window")"
+    ih=$(field list.itemheight <<<"$window")
+    read -r x y w h <<<"$(field frame <<<"$window")"
+    check "$old to $dpi dpi: the suggested frame is taken, where it was" "$base_x $base_y $(field suggested <<<"$window")" \
+      "$x $y $w $h"
+    want=$(scaled "$base_ih" "$dpi")
+    check "$old to $dpi dpi: the font follows (item height $ih, about $want)" yes \
+      "$([ "$ih" -ge $((want - 1)) ] && [ "$ih" -le $((want + 1)) ] && echo yes || echo no)"
+    check "$old to $dpi dpi: the list fills the client area" "0 0 $cw $ch" "$(field list.rect <<<"$window")"
+    old=$dpi
+  done
+  check "back at 96 dpi: the design's item height again" "$base_ih" "$ih"
+  check "the entries are kept" "2|one|two" \
+    "$(field list.count <<<"$window")|$(field list.0 <<<"$window")|$(field list.1 <<<"$window")"
+  xdotool key alt+x
+  check "the run ends with 0" 0 "$(wait_for_exit)"
+}
+
 # --- what Explorer shows of the program ------------------------------------------
 
 case_resources_of_the_program() {

@@ -16,6 +16,12 @@
 //   popup          where the open shortcut menu's first item is
 //   resize W H     resizes the main window's frame to W x H, as any program
 //                  may, and answers once it has taken the new size
+//   dpichange OLD NEW
+//                  gives the main window, made for OLD dpi, the WM_DPICHANGED
+//                  of a move to a monitor of NEW dpi (through dpihook.dll,
+//                  beside probe.exe), and answers as "window" does once the
+//                  window has handled it, with the frame size suggested
+//                  to it (suggested=W H)
 //
 // Every question waits, for a bounded time, for the window it is about.
 // Exits 1 when that window does not appear.
@@ -195,6 +201,38 @@ int resize(int width, int height) {
     return describeWindow();
 }
 
+int changeDpi(int oldDpi, int newDpi) {
+    HWND window = mainWindow();
+    if (!window) return 1;
+    wchar_t here[MAX_PATH];
+    GetModuleFileNameW(nullptr, here, MAX_PATH);
+    std::wstring library(here);
+    library.resize(library.find_last_of(L'\\') + 1);
+    library += L"dpihook.dll";
+    HMODULE hook = LoadLibraryW(library.c_str());
+    auto procedure = hook ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hook, "getMessageHook"))) : nullptr;
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    HHOOK installed = procedure ? SetWindowsHookExW(WH_GETMESSAGE, procedure, hook, thread) : nullptr;
+    if (!installed) {
+        std::fprintf(stderr, "probe: cannot hook the window's thread (error %lu)\n", GetLastError());
+        return 1;
+    }
+    RemovePropW(window, L"DulmoTestDpiChanged");
+    PostMessageW(window, RegisterWindowMessageW(L"DulmoTestDpiChange"), static_cast<WPARAM>(newDpi),
+                 static_cast<LPARAM>(oldDpi));
+    HWND done = waitFor([&] {
+        return reinterpret_cast<INT_PTR>(GetPropW(window, L"DulmoTestDpiChanged")) == newDpi ? window : nullptr;
+    });
+    UnhookWindowsHookEx(installed);
+    if (!done) {
+        std::fprintf(stderr, "probe: the window did not handle WM_DPICHANGED\n");
+        return 1;
+    }
+    print("suggested", static_cast<long>(reinterpret_cast<INT_PTR>(GetPropW(window, L"DulmoTestSuggestedWidth"))),
+          static_cast<long>(reinterpret_cast<INT_PTR>(GetPropW(window, L"DulmoTestSuggestedHeight"))));
+    return describeWindow();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -207,7 +245,8 @@ int main(int argc, char* argv[]) {
     else if (question == "listpoint") status = listPoint();
     else if (question == "popup") status = popupPoint();
     else if (question == "resize" && argc > 3) status = resize(std::atoi(argv[2]), std::atoi(argv[3]));
-    else std::fprintf(stderr, "usage: probe window|errorbox TITLE|itempoint I|menupoint|listpoint|popup|resize W H\n");
+    else if (question == "dpichange" && argc > 3) status = changeDpi(std::atoi(argv[2]), std::atoi(argv[3]));
+    else std::fprintf(stderr, "usage: probe window|errorbox TITLE|itempoint I|menupoint|listpoint|popup|resize W H|dpichange OLD NEW\n");
     std::fflush(stdout);
     return status;
 }

@@ -491,6 +491,31 @@ wide_text_reaches_every_reader() {  # wide_text_reaches_every_reader CODE-PAGE
   check "and names the file" yes "$(clipread names-a-file)"
 }
 
+# The program's own path, as the module's file name, is wide too: a copy
+# named and placed outside the code page titles its error box with its name.
+case_program_path_outside_the_code_page() {
+  use_code_page 1252
+  start_session
+  expect_code_page 1252
+  local folder='C:\Привет 日本'
+  mkdir -p "$(unix_path "$folder")"
+  cp "$DULMO_EXE" "$(unix_path "$folder")/Дульмо.exe"
+  put_sentinel "kept"
+  hold_clipboard
+  printf '%s' "\"$folder\\Дульмо.exe\" lost" | iconv -f UTF-8 -t UTF-16LE >"$work/command-line"
+  (
+    status=0
+    launch_units "$folder\\Дульмо.exe" || status=$?
+    echo "$status" >"$work/status"
+  ) &
+  dulmo=$!
+  probe errorbox Дульмо >/dev/null || fatal "no error box titled Дульмо appeared"
+  probe window >/dev/null || fatal "no main window after the error box"
+  release_clipboard
+  xdotool key alt+x
+  check "the run that copied nothing ends with 1" 1 "$(wait_for_exit)"
+}
+
 case_wide_text_in_code_page_1252() { wide_text_reaches_every_reader 1252; }
 case_wide_text_in_code_page_932() { wide_text_reaches_every_reader 932; }
 

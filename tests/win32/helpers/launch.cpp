@@ -11,6 +11,7 @@
 //          and cmd start a program; any code units, lone surrogates too
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,13 @@ bool readFile(const char* path, std::string& contents) {
     return true;
 }
 
-std::wstring wideFromUtf8(const char* text) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    return wide;
+// PROGRAM as given, in any script: argv holds it only in the ANSI code page.
+std::wstring programArgument() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring program = arguments && count > 2 ? arguments[2] : L"";
+    LocalFree(arguments);
+    return program;
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ int main(int argc, char* argv[]) {
     if (wide) {
         std::wstring line(commandLine.size() / 2, L'\0');
         std::memcpy(line.data(), commandLine.data(), line.size() * sizeof(wchar_t));
-        started = CreateProcessW(wideFromUtf8(argv[2]).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+        started = CreateProcessW(programArgument().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &process);
     } else {
         STARTUPINFOA startupA{};

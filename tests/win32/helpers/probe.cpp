@@ -27,6 +27,7 @@
 // Exits 1 when that window does not appear.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +48,14 @@ std::string utf8(const std::wstring& wide) {
     return text;
 }
 
-std::wstring wide(const char* text) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
-    result.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-    return result;
+// Argument `index` as given, in any script: argv holds it only in the ANSI
+// code page.
+std::wstring wideArgument(int index) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring argument = arguments && index < count ? arguments[index] : L"";
+    LocalFree(arguments);
+    return argument;
 }
 
 std::wstring windowText(HWND window) {
@@ -135,8 +138,7 @@ int describeWindow() {
     return 0;
 }
 
-int describeErrorBox(const char* title) {
-    std::wstring wantedTitle = wide(title);
+int describeErrorBox(const std::wstring& wantedTitle) {
     HWND box = waitFor([&] { return findVisible(L"#32770", wantedTitle.c_str()); });
     if (!box) return 1;
     // The message text is the box's static control with identifier 0xFFFF.
@@ -239,7 +241,7 @@ int main(int argc, char* argv[]) {
     std::string question = argc > 1 ? argv[1] : "";
     int status = 2;
     if (question == "window") status = describeWindow();
-    else if (question == "errorbox" && argc > 2) status = describeErrorBox(argv[2]);
+    else if (question == "errorbox" && argc > 2) status = describeErrorBox(wideArgument(2));
     else if (question == "itempoint" && argc > 2) status = entryPoint(std::atoi(argv[2]));
     else if (question == "menupoint") status = menuPoint();
     else if (question == "listpoint") status = listPoint();

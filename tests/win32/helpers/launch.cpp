@@ -54,8 +54,14 @@ int main(int argc, char* argv[]) {
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // The program's standard handles are ours, so what it prints (a message
+    // for a run that could not start) reaches the test's log.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     if (argc > 4) {
-        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(std::atoi(argv[4]));
     }
     PROCESS_INFORMATION process{};
@@ -63,14 +69,17 @@ int main(int argc, char* argv[]) {
     if (wide) {
         std::wstring line(commandLine.size() / 2, L'\0');
         std::memcpy(line.data(), commandLine.data(), line.size() * sizeof(wchar_t));
-        started = CreateProcessW(programArgument().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+        started = CreateProcessW(programArgument().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                  &startup, &process);
     } else {
         STARTUPINFOA startupA{};
         startupA.cb = sizeof startupA;
         startupA.dwFlags = startup.dwFlags;
         startupA.wShowWindow = startup.wShowWindow;
-        started = CreateProcessA(argv[2], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupA,
+        startupA.hStdInput = startup.hStdInput;
+        startupA.hStdOutput = startup.hStdOutput;
+        startupA.hStdError = startup.hStdError;
+        started = CreateProcessA(argv[2], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startupA,
                                  &process);
     }
     if (!started) {

@@ -168,8 +168,9 @@ put_sentinel() {
 }
 
 click_at() {  # click_at "X Y" BUTTON COUNT
+  # --sync: the click comes once the pointer is there.
   # shellcheck disable=SC2086
-  xdotool mousemove $1 sleep 0.2 click --repeat "$3" --delay 80 "$2"
+  xdotool mousemove --sync $1 click --repeat "$3" --delay 80 "$2"
 }
 
 # Another Windows program opens the clipboard and keeps it open; $holder is

@@ -15,7 +15,9 @@
 # and for the packages DULMO_PACKAGE_DIR and DULMO_VERSION.
 set -euo pipefail
 
-export WINEDEBUG=-all
+# Wine's own messages off; DULMO_WINEDEBUG=err+all (or any channels) to
+# see them when a case fails.
+export WINEDEBUG=${DULMO_WINEDEBUG:--all}
 # No Wine dialogs about missing Gecko or Mono: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -84,7 +86,20 @@ start_session() {
   # A persistent wineserver: Wine's desktop process, which serves the X
   # clipboard on behalf of Windows programs, must outlive each dulmo run.
   "$DULMO_WINESERVER" --persistent
+  keep_desktop
   cd "$work"
+}
+
+# Wine's desktop stays open for the session, as Windows' desktop does (see
+# helpers/stay.cpp); again after each restart of the wineserver.
+keep_desktop() {
+  wine "$DULMO_HELPERS/stay.exe" >"$work/stay" 2>&1 &
+  local i
+  for i in $(seq 200); do
+    grep -q ready "$work/stay" && return 0
+    sleep 0.1
+  done
+  fatal "the desktop could not be kept open: $(cat "$work/stay")"
 }
 
 with_window_manager() {
@@ -403,6 +418,7 @@ case_show_command_from_the_starter() {
     WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill
     wait "$dulmo" 2>/dev/null || true
     "$DULMO_WINESERVER" --persistent
+    keep_desktop
   done
 }
 

@@ -19,6 +19,20 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr bool isSystemColor(TColor color) { return (static_cast<std::uint32_t>(color) >> 24) == 0xFF; }
 inline constexpr int systemColorIndex(TColor color) { return static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF); }
 
+// A colour as 0xRRGGBB; the system colours a layout may name (the window's
+// background 5, its text 8, the face of buttons 15) in their classic values.
+inline constexpr std::uint32_t rgbOf(TColor color) {
+    if (isSystemColor(color)) {
+        switch (systemColorIndex(color)) {
+            case 5: return 0xFFFFFF;
+            case 8: return 0x000000;
+            default: return 0xF0F0F0;
+        }
+    }
+    const auto value = static_cast<std::uint32_t>(color);  // 0x00BBGGRR
+    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+}
+
 // Character sets of a font, as numbered by the system that first used them.
 // Windows' own headers define both as macros of the same values.
 #ifndef DEFAULT_CHARSET

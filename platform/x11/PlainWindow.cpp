@@ -9,22 +9,6 @@ namespace dulmo::x11 {
 
 namespace {
 
-// The system colours a layout may name, as 0xRRGGBB, by their index.
-uint32_t systemColorRgb(int index) {
-    switch (index) {
-        case 5: return 0xFFFFFF;  // window background
-        case 8: return 0x000000;  // window text
-        case 15: return 0xF0F0F0; // button face
-        default: return 0xF0F0F0;
-    }
-}
-
-uint32_t rgbOf(TColor color) {
-    if (isSystemColor(color)) return systemColorRgb(systemColorIndex(color));
-    const auto value = static_cast<uint32_t>(color);  // 0x00BBGGRR
-    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-}
-
 const xcb_visualtype_t* rootVisual(const xcb_screen_t& screen) {
     for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem; xcb_depth_next(&depths))
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))

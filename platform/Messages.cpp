@@ -15,6 +15,50 @@ std::string connectionLostTextGone() {
     return "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
 }
 
+namespace {
+std::string quoted(const char* value) { return std::string("\"") + value + "\""; }
+}  // namespace
+
+std::string cannotReachWayland(const char* waylandDisplay) {
+    if (!waylandDisplay || !*waylandDisplay) return "WAYLAND_DISPLAY is not set";
+    const std::string shown = quoted(waylandDisplay);
+    return "no Wayland compositor answers at " + shown + " (WAYLAND_DISPLAY=" + shown + ")";
+}
+
+std::string waylandWithoutSeat(const char* waylandDisplay) {
+    const std::string shown = quoted(waylandDisplay ? waylandDisplay : "");
+    return "the Wayland compositor at " + shown + " (WAYLAND_DISPLAY=" + shown + ") offers no seat";
+}
+
+std::string noDisplayReached(const char* display, const std::string& waylandPart) {
+    const std::string x11Part = display && *display
+                                    ? "cannot open the X display " + quoted(display) + " (DISPLAY=" + quoted(display) + ")"
+                                    : std::string("cannot open the X display (DISPLAY is not set)");
+    return "dulmo: " + x11Part + ", and " + waylandPart +
+           ": check that a Wayland compositor or an X server is running and that WAYLAND_DISPLAY or DISPLAY names it";
+}
+
+std::string waylandConnectionLostTextGone() {
+    return "dulmo: the connection to the Wayland compositor was lost; the text did not stay on the clipboard";
+}
+
+std::string waylandFocusNeverCame() {
+    return "dulmo: the text did not reach the clipboard: this compositor offers no data-control protocol, and "
+           "the window never got the keyboard focus that setting the clipboard needs then";
+}
+
+std::string waylandKeeperNotInstalled() {
+    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper is not installed beside dulmo";
+}
+
+std::string waylandKeeperDidNotStart() {
+    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper did not start";
+}
+
+std::string waylandKeeperDidNotTakeOver() {
+    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper did not take it over";
+}
+
 std::string keeperNotInstalled() {
     return "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
 }

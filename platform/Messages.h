@@ -22,6 +22,22 @@ std::string cannotOpenDisplay(const char* display);
 // The X server went away while we held the clipboard.
 std::string connectionLostTextGone();
 
+// Why the Wayland side could not be used, as part of noDisplayReached():
+// `waylandDisplay` is $WAYLAND_DISPLAY (null when unset).
+std::string cannotReachWayland(const char* waylandDisplay);
+std::string waylandWithoutSeat(const char* waylandDisplay);
+// Neither display system could be used: one line naming both variables.
+// `display` is $DISPLAY; `waylandPart` one of the two lines above.
+std::string noDisplayReached(const char* display, const std::string& waylandPart);
+// The compositor went away while we held the selection.
+std::string waylandConnectionLostTextGone();
+// Without data-control: the window never got the keyboard focus that the
+// selection needs.
+std::string waylandFocusNeverCame();
+std::string waylandKeeperNotInstalled();
+std::string waylandKeeperDidNotStart();
+std::string waylandKeeperDidNotTakeOver();
+
 // Nothing could keep the text after the end.
 std::string keeperNotInstalled();
 std::string keeperDidNotStart();

@@ -5,10 +5,18 @@
 
 namespace dulmo::qt {
 
+namespace {
+// How soon a paste whose pipe was full is tried again.
+constexpr int transfersRetryMilliseconds = 10;
+}
+
 ClipboardConnectionService::ClipboardConnectionService(WindowHost& host, std::function<void()> onEnd)
     : host_(host), onEnd_(std::move(onEnd)),
       notifier_(host.clipboardConnectionDescriptor(), QSocketNotifier::Read) {
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { serve(); });
+    transfersTimer_.setSingleShot(true);
+    transfersTimer_.setInterval(transfersRetryMilliseconds);
+    QObject::connect(&transfersTimer_, &QTimer::timeout, [this] { serve(); });
     aboutToBlock_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                      [this] { serve(); });
     serve();
@@ -19,7 +27,10 @@ ClipboardConnectionService::~ClipboardConnectionService() { QObject::disconnect(
 void ClipboardConnectionService::serve() {
     if (ended_) return;
     host_.processClipboardEvents();
-    if (!host_.connectionLost() && !host_.windowDestroyed()) return;
+    if (!host_.connectionLost() && !host_.windowDestroyed()) {
+        if (host_.transfersUnderWay() && !transfersTimer_.isActive()) transfersTimer_.start();
+        return;
+    }
     // A closed socket stays readable: stop watching it, then let the window
     // close from the loop rather than from inside the dispatcher's hook.
     ended_ = true;

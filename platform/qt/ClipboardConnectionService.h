@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <functional>
 
 #include "platform/qt/ModuleContract.h"
@@ -31,6 +32,9 @@ private:
     WindowHost& host_;
     std::function<void()> onEnd_;
     QSocketNotifier notifier_;
+    // Brings the loop back while the host has answers under way that no
+    // descriptor of ours wakes the loop for.
+    QTimer transfersTimer_;
     QMetaObject::Connection aboutToBlock_;
     bool ended_ = false;
 };

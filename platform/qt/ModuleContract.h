@@ -36,6 +36,10 @@ public:
     virtual void processClipboardEvents() = 0;
     // True once the connection is gone: the window must close.
     virtual bool connectionLost() = 0;
+    // True while answers are still being written outside that connection
+    // (Wayland pastes go through pipes that Qt's loop does not watch): the
+    // loop then calls processClipboardEvents() again soon.
+    virtual bool transfersUnderWay() { return false; }
 
     // The window's native id (Qt's winId()), given again whenever Qt
     // replaces it. The backend watches it, on its own connection, for an

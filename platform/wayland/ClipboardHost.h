@@ -1,0 +1,35 @@
+#pragma once
+// What the list window module gets from the Wayland backend: our own
+// connection's descriptor to watch, a call that serves what has arrived
+// there (paste requests, the cancellation of our source) without blocking,
+// and whether pastes are still under way (Qt's loop then comes back soon,
+// since it does not watch their pipes).
+//
+// No other client can destroy a Wayland client's window, so there is
+// nothing to watch on the window itself.
+
+#include "platform/qt/ModuleContract.h"
+#include "platform/wayland/clipboard/Serving.h"
+
+namespace dulmo::wayland {
+
+class ClipboardHost final : public dulmo::qt::WindowHost {
+public:
+    ClipboardHost(WaylandConnection& connection, Transfers& transfers)
+        : connection_(connection), transfers_(transfers) {}
+
+    // Qt's own Wayland platform, on the compositor of WAYLAND_DISPLAY.
+    const char* qtPlatformName() override { return "wayland"; }
+    int clipboardConnectionDescriptor() override { return connection_.descriptor(); }
+    void processClipboardEvents() override { serveArrived(connection_, transfers_); }
+    bool connectionLost() override { return connection_.lost(); }
+    bool transfersUnderWay() override { return !transfers_.empty(); }
+    void watchWindow(unsigned long long) override {}
+    bool windowDestroyed() override { return false; }
+
+private:
+    WaylandConnection& connection_;
+    Transfers& transfers_;
+};
+
+}  // namespace dulmo::wayland

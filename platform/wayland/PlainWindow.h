@@ -1,0 +1,60 @@
+#pragma once
+// The window of a one-shot run on Wayland: an xdg_toplevel with the form's
+// caption, its outer size (at the outputs' scale) and its background colour
+// from a wl_shm buffer, and nothing inside. Its first configure, once the
+// buffer is committed, is the form's first paint; no toolkit is loaded.
+//
+// Without data-control the selection needs the serial of an input event on
+// our own surface: the window records the serial of its keyboard focus.
+// The compositor places the window: a Wayland client cannot.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/wayland/clipboard/WaylandConnection.h"
+
+class TForm;
+struct xdg_surface;
+struct xdg_toplevel;
+
+namespace dulmo::wayland {
+
+class PlainWindow {
+public:
+    // Creates the window and asks for its first configure.
+    PlainWindow(WaylandConnection& connection, const TForm& form);
+    ~PlainWindow();
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+
+    // True once the first configure came and the buffer is committed.
+    bool painted() const { return painted_; }
+    // The compositor's close request (its close box or keybinding).
+    bool closeRequested() const { return closeRequested_; }
+    // The serial of the keyboard's entering our surface, once it has.
+    std::optional<uint32_t> focusSerial() const { return focusSerial_; }
+
+private:
+    static void onConfigure(void* data, xdg_surface* surface, uint32_t serial);
+    static void onToplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
+                                    wl_array* states);
+    static void onClose(void* data, xdg_toplevel* toplevel);
+    static void onKeyboardEnter(void* data, wl_keyboard* keyboard, uint32_t serial, wl_surface* surface,
+                                wl_array* keys);
+    // The buffer of the window's colour, attached and committed.
+    bool attachBuffer();
+
+    WaylandConnection& connection_;
+    int width_, height_, scale_;
+    uint32_t rgb_;
+    wl_surface* surface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_buffer* buffer_ = nullptr;
+    bool painted_ = false;
+    bool closeRequested_ = false;
+    std::optional<uint32_t> focusSerial_;
+};
+
+}  // namespace dulmo::wayland

@@ -1,0 +1,69 @@
+#pragma once
+// The Wayland implementation of NativePlatform, on libwayland-client: one
+// connection, the text's data source, the plain window of the one-shot
+// runs, the list window through Qt's own Wayland platform, and what keeps
+// the text served after the end.
+//
+// With a data-control protocol the selection is set without a surface, at
+// once, as on X11. Without one (mutter) it needs the serial of our own
+// surface's keyboard focus: the one-shot window sets it once it has focus,
+// and whatever the compositor keeps of it after we end is what stays.
+//
+// After a one-shot run the process forks once its window is gone and the
+// child goes on serving the same source: no second program and no second
+// set, so a copy changes the selection once, as wl-copy's does. A list run
+// has loaded Qt and must not fork: it hands its last copy to
+// dulmo-wayland-keeper, which sets its own source before we let go.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/NativePlatform.h"
+#include "platform/wayland/KeeperProcess.h"
+#include "platform/wayland/clipboard/TextSource.h"
+#include "platform/wayland/clipboard/Transfers.h"
+#include "platform/wayland/clipboard/WaylandConnection.h"
+
+namespace dulmo::wayland {
+
+class WaylandPlatform : public NativePlatform {
+public:
+    ~WaylandPlatform() override;
+
+    bool open(std::string& diagnosis) override;
+    bool setClipboardText(const std::string& text) override;
+    void runEventLoop(TApplication& app, TForm& mainForm) override;
+    bool keepClipboardAfterExit(std::string& diagnosis) override;
+
+    // Once open: whether the compositor lets us set the selection without
+    // a surface. Without it the X11 path is preferred where there is one.
+    bool offersDataControl() const { return connection_ && connection_->offersDataControl(); }
+
+private:
+    // Shows the plain window until its first paint; false when the form is
+    // still open afterwards and needs the interactive window.
+    bool runPlainWindow(TApplication& app, TForm& form);
+    void runInteractiveWindow(TApplication& app, TForm& form);
+    // Makes a new source of `text` the selection.
+    bool select(const std::string& text, uint32_t focusSerial = 0);
+    bool holdsSelection() const { return source_ && !source_->cancelled(); }
+    // Forks; the child serves the source until it is cancelled. False when
+    // no child could be made.
+    bool serveOnInBackground();
+    bool handToKeeper(std::string& diagnosis);
+
+    std::unique_ptr<WaylandConnection> connection_;
+    Transfers transfers_;
+    std::unique_ptr<SelectionDevice> device_;
+    std::unique_ptr<TextSource> source_;
+    // Without data-control: the text to set once the window has focus.
+    std::optional<std::string> awaitingFocus_;
+    bool focusNeverCame_ = false;
+    bool toolkitLoaded_ = false;
+    KeeperProcess keeper_;
+};
+
+std::unique_ptr<WaylandPlatform> createWaylandPlatform();
+
+}  // namespace dulmo::wayland

@@ -1,0 +1,66 @@
+#include "platform/wayland/clipboard/Serving.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace dulmo::wayland {
+
+namespace {
+
+int millisecondsUntil(Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// Dispatches the events already read; false once the connection is gone.
+bool dispatchArrived(WaylandConnection& connection) {
+    if (wl_display_dispatch_pending(connection.display()) < 0) connection.markLost();
+    return !connection.lost();
+}
+
+}  // namespace
+
+void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_point until,
+           const std::function<bool()>& keepServing) {
+    wl_display* display = connection.display();
+    std::vector<pollfd> fds;
+    while (dispatchArrived(connection) && keepServing()) {
+        // A full socket leaves the rest of our requests queued: wait until
+        // it can take them as well.
+        const bool moreToSend = wl_display_flush(display) < 0 && errno == EAGAIN;
+        if (connection.lost()) return;
+        // Events read by someone else's call meanwhile: dispatch them first.
+        if (wl_display_prepare_read(display) != 0) continue;
+        fds.clear();
+        fds.push_back({connection.descriptor(), static_cast<short>(POLLIN | (moreToSend ? POLLOUT : 0)), 0});
+        transfers.appendPollDescriptors(fds);
+        const int ready =
+            ::poll(fds.data(), fds.size(), millisecondsUntil(std::min(until, transfers.nextDeadline())));
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+            if (wl_display_read_events(display) < 0) connection.markLost();
+        } else {
+            wl_display_cancel_read(display);
+        }
+        transfers.progress();
+        if (Clock::now() >= until) {
+            dispatchArrived(connection);
+            return;
+        }
+    }
+}
+
+void finishTransfers(WaylandConnection& connection, Transfers& transfers) {
+    while (!transfers.empty() && !connection.lost())
+        serve(connection, transfers, transfers.nextDeadline(), [&] { return !transfers.empty(); });
+    // Without the compositor the pipes are still ours to fill.
+    while (!transfers.empty()) {
+        std::vector<pollfd> fds;
+        transfers.appendPollDescriptors(fds);
+        ::poll(fds.data(), fds.size(), 1000);
+        transfers.progress();
+    }
+}
+
+}  // namespace dulmo::wayland

@@ -1,0 +1,103 @@
+#pragma once
+// One connection to the Wayland compositor and the globals we use on it:
+// the first seat, a data-control manager (ext_data_control_manager_v1, or
+// zwlr_data_control_manager_v1 before it), and for the window and the core
+// selection the compositor, wl_shm, xdg_wm_base, the data device manager
+// and the outputs (for their scale).
+//
+// The connection is named by WAYLAND_DISPLAY (or handed over in
+// WAYLAND_SOCKET); without either we do not guess "wayland-0", so a session
+// without Wayland is never taken for one.
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct xdg_wm_base;
+struct ext_data_control_manager_v1;
+struct zwlr_data_control_manager_v1;
+
+namespace dulmo::wayland {
+
+// How this connection can set the selection.
+enum class SelectionProtocol {
+    ExtDataControl,  // without a surface
+    WlrDataControl,  // without a surface
+    CoreDataDevice,  // only with the serial of our surface's keyboard focus
+};
+
+class WaylandConnection {
+public:
+    // Connects and reads the globals (one round trip). Null, with a one-line
+    // diagnosis naming WAYLAND_DISPLAY, when no compositor answers there or
+    // it offers no seat.
+    static std::unique_ptr<WaylandConnection> open(std::string& diagnosis);
+    ~WaylandConnection();
+    WaylandConnection(const WaylandConnection&) = delete;
+    WaylandConnection& operator=(const WaylandConnection&) = delete;
+
+    wl_display* display() const { return display_; }
+    int descriptor() const { return wl_display_get_fd(display_); }
+
+    SelectionProtocol selectionProtocol() const;
+    bool offersDataControl() const { return extManager_ || wlrManager_; }
+
+    wl_seat* seat() const { return seat_; }
+    wl_compositor* compositor() const { return compositor_; }
+    wl_shm* shm() const { return shm_; }
+    xdg_wm_base* windowManagerBase() const { return wmBase_; }
+    wl_data_device_manager* dataDeviceManager() const { return dataDeviceManager_; }
+    ext_data_control_manager_v1* extManager() const { return extManager_; }
+    zwlr_data_control_manager_v1* wlrManager() const { return wlrManager_; }
+    // The largest scale among the outputs (1 without any).
+    int outputScale() const;
+    // The seat's capabilities (WL_SEAT_CAPABILITY_*), once announced.
+    uint32_t seatCapabilities() const { return seatCapabilities_; }
+
+    // Sends what is queued; false once the connection is gone.
+    bool flush();
+    // Waits for the compositor to have handled everything sent so far,
+    // dispatching what arrives meanwhile.
+    bool roundtrip();
+    // True once the compositor is gone or a protocol error ended the
+    // connection.
+    bool lost() const;
+    void markLost() { lost_ = true; }
+
+    // After a fork, in the process that lets the other one go on: nothing
+    // is sent or read on the shared socket again, and nothing is destroyed.
+    void abandon() { abandoned_ = true; }
+    bool abandoned() const { return abandoned_; }
+
+private:
+    explicit WaylandConnection(wl_display* display) : display_(display) {}
+    static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    static void onSeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities);
+    static void onSeatName(void* data, wl_seat* seat, const char* name);
+
+    struct Output {
+        wl_output* output;
+        int scale;
+    };
+    static void onOutputScale(void* data, wl_output* output, int32_t factor);
+
+    wl_display* display_;
+    wl_registry* registry_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    uint32_t seatCapabilities_ = 0;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    wl_data_device_manager* dataDeviceManager_ = nullptr;
+    ext_data_control_manager_v1* extManager_ = nullptr;
+    zwlr_data_control_manager_v1* wlrManager_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    bool lost_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace dulmo::wayland

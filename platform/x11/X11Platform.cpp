@@ -150,6 +150,6 @@ bool X11Platform::handOver(std::string& diagnosis) {
     return takenOver || !owner_->owns();
 }
 
-}  // namespace dulmo::x11
+std::unique_ptr<NativePlatform> createX11Platform() { return std::make_unique<X11Platform>(); }
 
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<dulmo::x11::X11Platform>(); }
+}  // namespace dulmo::x11

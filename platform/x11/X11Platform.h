@@ -41,4 +41,6 @@ private:
     XwaylandDetection xwayland_;
 };
 
+std::unique_ptr<NativePlatform> createX11Platform();
+
 }  // namespace dulmo::x11

@@ -1,0 +1,58 @@
+// Which display system a run uses, decided once at start-up:
+//   1. native Wayland, when WAYLAND_DISPLAY reaches a compositor that offers
+//      a data-control protocol (the selection is set without a surface);
+//   2. otherwise X11, when DISPLAY reaches an X server (Xwayland included);
+//   3. otherwise native Wayland without data-control: the one-shot window
+//      sets the selection once it has the keyboard focus.
+// Neither reachable: one line naming both variables.
+
+#include <cstdlib>
+
+#include "platform/Messages.h"
+#include "platform/NativePlatform.h"
+#include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/X11Platform.h"
+
+namespace dulmo::posix {
+
+namespace {
+
+class ChosenPlatform final : public NativePlatform {
+public:
+    bool open(std::string& diagnosis) override {
+        auto wayland = wayland::createWaylandPlatform();
+        std::string waylandDiagnosis;
+        const bool waylandOpen = wayland->open(waylandDiagnosis);
+        if (waylandOpen && wayland->offersDataControl()) return choose(std::move(wayland));
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            auto x11 = x11::createX11Platform();
+            std::string x11Diagnosis;
+            if (x11->open(x11Diagnosis)) return choose(std::move(x11));
+        }
+        if (waylandOpen) return choose(std::move(wayland));
+        diagnosis = messages::noDisplayReached(display, waylandDiagnosis);
+        return false;
+    }
+    bool setClipboardText(const std::string& text) override { return chosen_ && chosen_->setClipboardText(text); }
+    void runEventLoop(TApplication& app, TForm& mainForm) override {
+        if (chosen_) chosen_->runEventLoop(app, mainForm);
+    }
+    bool keepClipboardAfterExit(std::string& diagnosis) override {
+        return !chosen_ || chosen_->keepClipboardAfterExit(diagnosis);
+    }
+
+private:
+    bool choose(std::unique_ptr<NativePlatform> platform) {
+        chosen_ = std::move(platform);
+        return true;
+    }
+
+    std::unique_ptr<NativePlatform> chosen_;
+};
+
+}  // namespace
+
+}  // namespace dulmo::posix
+
+std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<dulmo::posix::ChosenPlatform>(); }

@@ -48,15 +48,15 @@ std::string waylandFocusNeverCame() {
 }
 
 std::string waylandKeeperNotInstalled() {
-    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper is not installed beside dulmo";
+    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper is not installed beside dulmo";
 }
 
 std::string waylandKeeperDidNotStart() {
-    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper did not start";
+    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper did not start";
 }
 
 std::string waylandKeeperDidNotTakeOver() {
-    return "dulmo: the clipboard could not be kept: dulmo-wayland-keeper did not take it over";
+    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper did not take it over";
 }
 
 std::string keeperNotInstalled() {

@@ -1,5 +1,5 @@
 #pragma once
-// dulmo-wayland-keeper, seen from the program: the small process that goes
+// dulmo-wl-keeper, seen from the program: the small process that goes
 // on serving the selection once a list run has ended. (The one-shot runs
 // need none: the process that set the selection goes on serving it, see
 // WaylandPlatform.) A process that has loaded Qt must not fork, so the list

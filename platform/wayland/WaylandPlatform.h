@@ -13,7 +13,7 @@
 // child goes on serving the same source: no second program and no second
 // set, so a copy changes the selection once, as wl-copy's does. A list run
 // has loaded Qt and must not fork: it hands its last copy to
-// dulmo-wayland-keeper, which sets its own source before we let go.
+// dulmo-wl-keeper, which sets its own source before we let go.
 
 #include <memory>
 #include <optional>

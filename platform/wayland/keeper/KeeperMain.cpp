@@ -1,4 +1,4 @@
-// dulmo-wayland-keeper: keeps the selection's text served after a list run
+// dulmo-wl-keeper: keeps the selection's text served after a list run
 // of dulmo has ended.
 //
 // dulmo starts it with a socket as standard input and output (see

@@ -1,5 +1,5 @@
 #pragma once
-// What dulmo and dulmo-wayland-keeper say to each other over the socket
+// What dulmo and dulmo-wl-keeper say to each other over the socket
 // that is the keeper's standard input and output until it has answered:
 //
 //   dulmo -> keeper: the text's size (KeeperTextSize, native byte order),
@@ -25,6 +25,6 @@ inline constexpr char KeeperTakeSelection = 'T';
 inline constexpr char KeeperOwnsSelection = '1';
 inline constexpr char KeeperFailed = '0';
 
-inline constexpr const char* KeeperExecutable = "dulmo-wayland-keeper";
+inline constexpr const char* KeeperExecutable = "dulmo-wl-keeper";
 
 }  // namespace dulmo::wayland

@@ -24,6 +24,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # window's Japanese captions (any that provides fonts-japanese-gothic).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-japanese-gothic")
+# Qt's Wayland platform, a plugin too: the list window needs it on a Wayland
+# session without Xwayland, and on every other desktop it goes unused.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

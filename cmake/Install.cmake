@@ -2,6 +2,7 @@
 #
 #   bin/dulmo                      the program
 #   libexec/dulmo/dulmo-keeper     the background keeper of the clipboard
+#   libexec/dulmo/dulmo-wl-keeper  its Wayland counterpart
 #   libexec/dulmo/dulmo-qt.so      the interactive window module
 #   share/applications/dulmo.desktop, share/icons/hicolor/*/apps/dulmo.*
 #   share/kio/servicemenus/, share/nemo/actions/   file manager actions
@@ -22,7 +23,7 @@ set(DULMO_MAINTAINER "dulmo developers <dulmo@dulmo.invalid>" CACHE STRING
 set(DULMO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/dulmo)
 
 install(TARGETS dulmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS dulmo-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
+install(TARGETS dulmo-keeper dulmo-wl-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
 install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 
 # A stripped install (cpack, cmake --install --strip) strips as dh_strip
@@ -31,7 +32,7 @@ install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-keeper)
+    foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-keeper ${DULMO_HELPER_DIR}/dulmo-wl-keeper)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                               \"\${root}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()

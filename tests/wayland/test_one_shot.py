@@ -1,0 +1,140 @@
+"""The one-argument and no-argument runs as native Wayland clients, under
+compositors that offer a data-control protocol (sway, kwin) and run without
+Xwayland: what reaches a Wayland reader, the process that goes on serving,
+and the readers that misbehave."""
+
+import os
+import subprocess
+
+from support.compositors import CompositorTestCase, Kwin, Sway
+from support.xsession import BIN_DIR, LARGEST_ARGUMENT, PROMPT, stop_process, wait_until
+from wayland.session import EXACT_TYPES, maps_of, paste, paste_types, run_dulmo, servers, wayland_env
+
+# (name, argument, its ISO 8859-1 form or None)
+TEXTS = [
+    ("ascii", b"Hello, world", b"Hello, world"),
+    ("latin1", "café ÿ".encode(), "café ÿ".encode("latin-1")),
+    ("japanese", "日本語のテキスト".encode(), None),
+    ("invalid utf-8", b"\xff\xfe caf\xe9 \x80", None),
+    ("largest argument", (b"0123456789abcdef" * (LARGEST_ARGUMENT // 16 + 1))[:LARGEST_ARGUMENT],
+     (b"0123456789abcdef" * (LARGEST_ARGUMENT // 16 + 1))[:LARGEST_ARGUMENT]),
+]
+
+
+class OneShotChecks:
+    def test_each_text_reaches_a_wayland_reader_exact_in_every_type(self):
+        for name, text, latin1 in TEXTS:
+            with self.subTest(name):
+                # Captured output: the run returns only once no process of
+                # ours holds the pipes, as `$(dulmo x)` needs.
+                result = run_dulmo(self.desktop, text)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+                expected_types = EXACT_TYPES + (["STRING"] if latin1 is not None else [])
+                self.assertEqual(sorted(paste_types(self.desktop)), sorted(expected_types))
+                for mime in EXACT_TYPES:
+                    self.assertEqual(paste(self.desktop, mime=mime), text, mime)
+                if latin1 is not None:
+                    self.assertEqual(paste(self.desktop, mime="STRING"), latin1)
+                self.assertIsNone(paste(self.desktop, mime="image/png"))
+
+    def test_no_argument_leaves_the_selection_alone(self):
+        self.desktop.wl_copy(b"before")
+        for arguments in ([], [""]):
+            with self.subTest(arguments=arguments):
+                result = run_dulmo(self.desktop, *arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(paste(self.desktop), b"before")
+        self.assertEqual(servers(self.desktop), [])
+
+    def test_a_new_text_replaces_the_old_and_a_later_copy_ends_the_server(self):
+        self.assertEqual(run_dulmo(self.desktop, "first").returncode, 0)
+        self.assertEqual(run_dulmo(self.desktop, "second").returncode, 0)
+        self.assertEqual(paste(self.desktop), b"second")
+        # The first run's server saw its source cancelled and ended.
+        self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
+        server = servers(self.desktop)[0]
+        self.assertNotIn("libQt", maps_of(server))
+        self.desktop.wl_copy(b"from wl-copy")
+        self.assertTrue(wait_until(lambda: not servers(self.desktop)), "our server outlived another copy")
+        self.assertEqual(paste(self.desktop), b"from wl-copy")
+
+
+class StalledReader:
+    """A paste asked for by tests/wayland's stalled reader: begun, and left
+    unread until read() is called."""
+
+    PROGRAM = os.path.join(BIN_DIR, "dulmo-wl-stalled-reader")
+
+    def __init__(self, desktop):
+        self.process = desktop.popen([self.PROGRAM], env=wayland_env(desktop), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE)
+        self.greeting = self.process.stdout.readline().strip()
+
+    def read(self):
+        """Lets it read: the whole paste, once it has ended."""
+        rest, _ = self.process.communicate(b"read\n", timeout=PROMPT)
+        return rest
+
+    def close(self):
+        """Closes its end of the pipe without reading."""
+        self.process.communicate(b"close\n", timeout=PROMPT)
+
+    def stop(self):
+        stop_process(self.process)
+
+
+class ReaderChecks:
+    TEXT = (b"paste under way " * (LARGEST_ARGUMENT // 16 + 1))[:LARGEST_ARGUMENT]
+
+    def setUp(self):
+        super().setUp()
+        self.assertEqual(run_dulmo(self.desktop, self.TEXT).returncode, 0)
+
+    def stalled_reader(self):
+        reader = StalledReader(self.desktop)
+        self.addCleanup(reader.stop)
+        self.assertEqual(reader.greeting, b"ok")
+        return reader
+
+    def test_readers_that_never_read_stall_no_other(self):
+        stalled = [self.stalled_reader() for _ in range(3)]
+        for _ in range(3):
+            self.assertEqual(paste(self.desktop), self.TEXT)
+        # Once they read, the stalled readers get the whole text too.
+        for reader in stalled:
+            self.assertEqual(reader.read(), self.TEXT)
+
+    def test_readers_that_close_early_end_only_their_own_paste(self):
+        # Each leaves our write to a full pipe whose reader has gone: EPIPE,
+        # and no SIGPIPE, for that paste alone.
+        for reader in [self.stalled_reader() for _ in range(3)]:
+            reader.close()
+            self.assertEqual(paste(self.desktop), self.TEXT)
+        head = self.desktop.run(["sh", "-c", "wl-paste --no-newline | head -c 10"], env=wayland_env(self.desktop))
+        self.assertEqual(head.stdout, self.TEXT[:10])
+        self.assertEqual(paste(self.desktop), self.TEXT)
+        self.assertEqual(len(servers(self.desktop)), 1)
+
+    def test_a_new_text_takes_the_selection_while_a_paste_stalls(self):
+        stalled = self.stalled_reader()
+        self.assertEqual(run_dulmo(self.desktop, "newer").returncode, 0)
+        self.assertEqual(paste(self.desktop), b"newer")
+        # The old text's server finishes the paste it had begun, then ends.
+        self.assertEqual(stalled.read(), self.TEXT)
+        self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
+
+
+class SwayOneShot(OneShotChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+
+class KwinOneShot(OneShotChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}
+
+
+class SwayReaders(ReaderChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+
+class KwinReaders(ReaderChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}

@@ -15,6 +15,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/x11/PlainWindow.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
@@ -22,35 +25,36 @@
 namespace dulmo::x11 {
 
 // Whether the server is Xwayland: it has the XWAYLAND extension (Xwayland
-// 23.1 and later), or, before that, its RandR outputs are named XWAYLAND0,
-// XWAYLAND1, ... The questions go out at once and their answers are taken in
-// whenever they have arrived, between the run's other round trips, so that
-// on a plain X server the verdict is known without waiting for it.
+// 23.1 and later), or it is X.Org's server at release 22.1 up to 23.0, which
+// only Xwayland has reached (Xorg, Xvfb and Xephyr stay at 21.1). The
+// release is in the connection's setup; the extension's question goes out
+// at once and its answer is taken in with the run's next round trip, so on a
+// plain X server the verdict costs no wait.
+// The release rule on its own: X.Org's vendor string, release 22.0.0 up to
+// (not including) 23.1.0, as X.Org writes it (22.1.9 is 12201009).
+constexpr bool isXwaylandOnlyRelease(std::string_view vendor, uint32_t release) {
+    return vendor == "The X.Org Foundation" && release >= 12200000 && release < 12301000;
+}
+
 class XwaylandDetection {
 public:
-    // Sends the first questions.
+    // Looks at the setup and sends the question.
     void begin(XConnection& x);
-    // Takes in the answers that have arrived and sends the next question;
-    // never waits.
+    // Takes in the answer if it has arrived; never waits.
     void advance() { step(false); }
-    // The verdict, waiting for the answers still missing. False when begin()
-    // was never called.
+    // The verdict, waiting for the answer if it is still missing. False
+    // when begin() was never called.
     bool isXwayland() {
         step(true);
         return xwayland_;
     }
 
 private:
-    enum class Stage { NotAsked, Extensions, Resources, Output, Known };
     void step(bool wait);
-    // The reply to request `sequence` once it is there (waiting when
-    // `wait`), or null; `answered` tells whether it came (a failed request
-    // answers with no reply).
-    void* reply(unsigned int sequence, bool wait, bool& answered);
 
     XConnection* x_ = nullptr;
-    Stage stage_ = Stage::NotAsked;
-    unsigned int pending_ = 0;
+    bool asked_ = false;
+    unsigned int question_ = 0;
     bool xwayland_ = false;
 };
 

@@ -2,7 +2,7 @@
 # needs, installed only when missing, and the build itself.
 
 # To build the program.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-damage0-dev libxcb-randr0-dev qt6-base-dev libfontconfig-dev libgtest-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-damage0-dev qt6-base-dev libfontconfig-dev libgtest-dev)
 # The native Wayland backend: libwayland-client, the protocols' descriptions
 # and wayland-scanner; Qt's own Wayland platform for the list window.
 BUILD_PACKAGES+=(libwayland-dev libwayland-bin wayland-protocols qt6-wayland)

@@ -82,10 +82,16 @@ class ListChecks:
         self.assertTrue(wait_until(lambda: self.focused(window)), "the list window never got focus")
         geometry = self.xdotool("getwindowgeometry", window)
         height = int(re.search(r"Geometry: \d+x(\d+)", geometry).group(1))
-        # The list's first row, just under the menu bar (the list is 361 px high).
-        self.xdotool("mousemove", "--window", window, 40, height - 361 + 6, "click", "--repeat", 2, "--delay", 40, 1)
         wanted = self.ENTRIES[0].encode()
-        self.assertTrue(wait_until(lambda: self.desktop.xclip_out() == wanted), "the double-click copied nothing")
+
+        def double_click_copied():
+            # The list's first row, just under the menu bar (the list is 361
+            # px high). A double-click before the list takes input is lost;
+            # another on the same entry copies the same text.
+            self.xdotool("mousemove", "--window", window, 40, height - 361 + 6,
+                         "click", "--repeat", 2, "--delay", 40, 1)
+            return wait_until(lambda: self.desktop.xclip_out(within=2) == wanted, within=3)
+        self.assertTrue(wait_until(double_click_copied), "the double-click copied nothing")
         self.xdotool("key", "alt+x")
         try:
             process.wait(timeout=PROMPT)

@@ -8,11 +8,13 @@ namespace {
 
 // Peers wait between one and five seconds for a manager.
 constexpr auto managerAnswerLimit = std::chrono::seconds(2);
-// A manager that has fetched what it wanted answers within milliseconds
-// (xfsettingsd here: under 2 ms after its last request, also beside a full
-// test run). One that stays silent after its requests (xfce4-clipman does)
-// is given up this long after the last of them, not after the whole limit:
-// long enough for a busy machine, short beside the two seconds.
+// A manager that has fetched what it wanted answers at once (xfsettingsd
+// here: 0.1 to 0.2 ms after its last request, on a machine busy with other
+// builds). One that stays silent after its requests (xfce4-clipman does, on
+// every run) is given up this long after the last of them instead of after
+// the whole limit: over a thousand times what a working manager needs, so a
+// busy machine's scheduling does not make us give up on one, and a run
+// beside a silent one ends after 0.3 s instead of 2 s.
 constexpr auto managerSilenceLimit = std::chrono::milliseconds(300);
 
 // The part of a resource id that names the client that made it.

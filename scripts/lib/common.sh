@@ -11,7 +11,7 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # To run it on a machine without a display, and to see Japanese text.
 RUN_PACKAGES=(xvfb xauth xclip openbox wmctrl xdotool imagemagick fonts-ipafont-gothic)
 # What the tests drive and read with: real X clients we did not write.
-TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings dbus-daemon
+TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-settings xfce4-clipman dbus-daemon
                fonts-ipafont-gothic imagemagick python3-xlib
                desktop-file-utils xdg-utils libglib2.0-bin man-db groff-base lintian dpkg-dev debootstrap)
 # The Windows build, cross-compiled and run under Wine, and its installer

@@ -5,7 +5,8 @@ import subprocess
 import time
 import unittest
 
-from support.xsession import IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds, stop_process
+from support.xsession import (IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds, stop_process,
+                              wait_until)
 
 
 class Keeper(XTestCase):
@@ -135,6 +136,33 @@ class ClipboardManager(XTestCase):
             with self.subTest(len(text)):
                 self.copy(text)
                 self.assertEqual(self.x.keepers(), [])
+                self.assertEqual(self.clipboard(), text)
+
+
+class SilentClipboardManager(XTestCase):
+    """xfce4-clipman owns CLIPBOARD_MANAGER, asks for our targets when told
+    to save, and never answers: the keeper must keep the text all the same."""
+
+    def setUp(self):
+        super().setUp()
+        import tempfile
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        # No session bus: on one, D-Bus would start the document portal, whose
+        # mount in the home folder outlives the test.
+        env = dict(self.x.env, NO_AT_BRIDGE="1", GTK_A11Y="none", XDG_CONFIG_HOME=home.name, HOME=home.name,
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        manager = subprocess.Popen(["xfce4-clipman"], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(stop_group, manager)
+        self.assertTrue(wait_until(lambda: manager.poll() is not None or ClipboardManager.manager_runs(self)))
+        self.assertIsNone(manager.poll(), "xfce4-clipman ended")
+
+    def test_keeper_keeps_the_text(self):
+        for text in (b"kept", "テキスト".encode()):
+            with self.subTest(text):
+                self.copy(text)
+                self.assertEqual(len(self.x.keepers()), 1)
                 self.assertEqual(self.clipboard(), text)
 
 

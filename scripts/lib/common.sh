@@ -18,11 +18,12 @@ TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-sett
 # (NSIS); a Japanese locale gives Wine the code page 932, an English one 1252.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis)
 # Real Wayland compositors, headless, with their Xwayland (tests/support/
-# compositors.py), the Wayland side's clipboard clients, D-Bus for kwin's and
-# mutter's sessions and mutter's RemoteDesktop input; libwayland-dev for the
-# pointer helper of the sway tests.
-TEST_PACKAGES+=(sway kwin-wayland mutter weston xwayland wl-clipboard grim dbus python3-dbus
-                libwayland-dev util-linux iproute2)
+# compositors.py, bench/compositors), the Wayland side's clipboard clients,
+# D-Bus for kwin's and mutter's sessions and mutter's RemoteDesktop input;
+# libwayland-dev for the pointer helper of the sway tests.
+COMPOSITOR_PACKAGES=(sway kwin-wayland mutter weston xwayland wl-clipboard grim dbus python3-dbus python3-xlib
+                     libwayland-dev util-linux iproute2 x11-utils xdotool xfce4-clipman)
+TEST_PACKAGES+=("${COMPOSITOR_PACKAGES[@]}")
 TEST_LOCALES=(ja_JP.UTF-8 en_US.UTF-8)
 
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }

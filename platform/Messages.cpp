@@ -69,6 +69,10 @@ std::string keeperDidNotTakeOver() {
     return "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
 }
 
+std::string compositorPutItsOwnBack() {
+    return "dulmo: the clipboard could not be kept: the Wayland compositor refused it and put its own clipboard back";
+}
+
 std::string windowModuleMissing(const std::string& module) {
     return "dulmo: the list window module " + module +
            " is missing beside the program and in ../lib/dulmo and ../libexec/dulmo: check the installation";

@@ -42,6 +42,8 @@ std::string waylandKeeperDidNotTakeOver();
 std::string keeperNotInstalled();
 std::string keeperDidNotStart();
 std::string keeperDidNotTakeOver();
+// Under Xwayland: the compositor refused our clipboard and put its own back.
+std::string compositorPutItsOwnBack();
 
 // The list window could not be shown. `module` is the module's file name.
 std::string windowModuleMissing(const std::string& module);

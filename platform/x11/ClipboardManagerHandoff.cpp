@@ -1,5 +1,6 @@
 #include "platform/x11/ClipboardManagerHandoff.h"
 
+#include "platform/x11/XwaylandFocus.h"
 #include "platform/x11/clipboard/Serving.h"
 
 namespace dulmo::x11 {
@@ -17,11 +18,6 @@ constexpr auto managerAnswerLimit = std::chrono::seconds(2);
 // beside a silent one ends after 0.3 s instead of 2 s.
 constexpr auto managerSilenceLimit = std::chrono::milliseconds(300);
 
-// The part of a resource id that names the client that made it.
-xcb_window_t clientOf(const XConnection& x, xcb_window_t window) {
-    return window & ~xcb_get_setup(x.raw())->resource_id_mask;
-}
-
 // The owner of CLIPBOARD_MANAGER, or none when there is none or when it is a
 // window of the window manager's own client (the window of
 // _NET_SUPPORTING_WM_CHECK): wlroots' X11 window manager owns it and answers
@@ -29,18 +25,13 @@ xcb_window_t clientOf(const XConnection& x, xcb_window_t window) {
 // Xwayland has a seat, never answers. Both questions go in one round trip.
 xcb_window_t trustedManager(XConnection& x) {
     xcb_connection_t* c = x.raw();
-    const Atoms& atoms = x.atoms();
-    const auto ownerCookie = xcb_get_selection_owner(c, atoms.CLIPBOARD_MANAGER);
-    const auto checkCookie =
-        xcb_get_property(c, 0, x.screen().root, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+    const auto ownerCookie = xcb_get_selection_owner(c, x.atoms().CLIPBOARD_MANAGER);
+    const auto checkCookie = askWindowManagerCheckWindow(x);
     std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
         xcb_get_selection_owner_reply(c, ownerCookie, nullptr));
-    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> check(xcb_get_property_reply(c, checkCookie, nullptr));
+    const xcb_window_t windowManager = windowManagerCheckWindow(x, checkCookie);
     if (!owner || owner->owner == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
-    if (check && check->type == XCB_ATOM_WINDOW && check->format == 32 && xcb_get_property_value_length(check.get()) == 4) {
-        const xcb_window_t windowManager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
-        if (clientOf(x, windowManager) == clientOf(x, owner->owner)) return XCB_WINDOW_NONE;
-    }
+    if (windowManager != XCB_WINDOW_NONE && sameClient(x, windowManager, owner->owner)) return XCB_WINDOW_NONE;
     return owner->owner;
 }
 
@@ -55,11 +46,9 @@ bool isManagerReply(const XConnection& x, const SelectionOwner& owner, const xcb
 bool isManagerAtWork(const XConnection& x, xcb_window_t manager, const xcb_generic_event_t& event) {
     switch (eventType(event)) {
         case XCB_SELECTION_REQUEST:
-            return clientOf(x, reinterpret_cast<const xcb_selection_request_event_t&>(event).requestor) ==
-                   clientOf(x, manager);
+            return sameClient(x, reinterpret_cast<const xcb_selection_request_event_t&>(event).requestor, manager);
         case XCB_PROPERTY_NOTIFY:
-            return clientOf(x, reinterpret_cast<const xcb_property_notify_event_t&>(event).window) ==
-                   clientOf(x, manager);
+            return sameClient(x, reinterpret_cast<const xcb_property_notify_event_t&>(event).window, manager);
         default:
             return false;
     }

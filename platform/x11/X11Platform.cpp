@@ -78,18 +78,27 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
 void X11Platform::handOverWhileFocused(PlainWindow& window) {
     const auto until = Clock::now() + xwaylandFocusLimit;
     // Focus may have come with the paint: what has arrived is looked at first.
-    if (!waitForFocus(*x_, *owner_, window, until) || !owner_->owns()) return;
+    if (!waitForFocus(*x_, *owner_, window, until)) return;
     // Taken again now that our window has focus, with a time from now: the
     // compositor looks at owners that come while an X11 window has focus.
+    // kwin may still count the focus as elsewhere for a moment: it then puts
+    // its own clipboard back, and we take ours again while the bound lasts.
     // A client that took the clipboard meanwhile keeps it.
+    for (;;) {
+        drainArrivedEvents();
+        if (!owner_->owns() && !clipboardHeldByWindowManager(*x_)) return;
+        if (Clock::now() >= until || owner_->take(owner_->text()) != TakeResult::Taken) break;
+        if (waitForTargetsRequest(*x_, *owner_, until)) {
+            // The keeper's take is the next owner change the compositor
+            // sees: it must come while the window still has focus. What
+            // fails here is tried again at exit, where a failure is reported.
+            std::string diagnosis;
+            handOver(diagnosis);
+            return;
+        }
+    }
     drainArrivedEvents();
-    if (!owner_->owns() || owner_->take(owner_->text()) != TakeResult::Taken) return;
-    waitForTargetsRequest(*x_, *owner_, until);
-    // The keeper's take is the next owner change the compositor sees: it
-    // must come while the window still has focus. What fails here is tried
-    // again at exit, where a failure is reported.
-    std::string diagnosis;
-    handOver(diagnosis);
+    takenBackByCompositor_ = !owner_->owns() && clipboardHeldByWindowManager(*x_);
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
@@ -127,8 +136,13 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
 
 bool X11Platform::handOver(std::string& diagnosis) {
     // A SelectionClear among what the server has sent means another client
-    // owns the clipboard now.
+    // owns the clipboard now: a newer copy, which stands. Not so when the
+    // compositor refused ours and put its own older one back.
     drainArrivedEvents();
+    if (takenBackByCompositor_ && !owner_->owns() && clipboardHeldByWindowManager(*x_)) {
+        diagnosis = messages::compositorPutItsOwnBack();
+        return false;
+    }
     if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
         keeper_.standDown();
         return true;

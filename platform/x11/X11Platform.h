@@ -39,6 +39,9 @@ private:
     std::unique_ptr<SelectionOwner> owner_;
     KeeperProcess keeper_;
     XwaylandDetection xwayland_;
+    // The compositor refused our clipboard while the one-shot window had
+    // focus, and its bridge owns CLIPBOARD with its own content.
+    bool takenBackByCompositor_ = false;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

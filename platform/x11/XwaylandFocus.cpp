@@ -67,8 +67,36 @@ bool waitForTargetsRequest(XConnection& x, SelectionOwner& owner, Clock::time_po
             }
             return false;
         },
-        [&] { return !asked; });
-    return asked;
+        [&] { return !asked && owner.owns(); });
+    return asked && owner.owns();
+}
+
+bool sameClient(const XConnection& x, xcb_window_t a, xcb_window_t b) {
+    const uint32_t clientBits = ~xcb_get_setup(x.raw())->resource_id_mask;
+    return (a & clientBits) == (b & clientBits);
+}
+
+xcb_get_property_cookie_t askWindowManagerCheckWindow(XConnection& x) {
+    return xcb_get_property(x.raw(), 0, x.screen().root, x.atoms().NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1);
+}
+
+xcb_window_t windowManagerCheckWindow(XConnection& x, xcb_get_property_cookie_t cookie) {
+    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> check(xcb_get_property_reply(x.raw(), cookie, nullptr));
+    if (!check || check->type != XCB_ATOM_WINDOW || check->format != 32 ||
+        xcb_get_property_value_length(check.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+}
+
+bool clipboardHeldByWindowManager(XConnection& x) {
+    xcb_connection_t* c = x.raw();
+    const auto ownerCookie = xcb_get_selection_owner(c, x.atoms().CLIPBOARD);
+    const auto checkCookie = askWindowManagerCheckWindow(x);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+        xcb_get_selection_owner_reply(c, ownerCookie, nullptr));
+    const xcb_window_t windowManager = windowManagerCheckWindow(x, checkCookie);
+    return owner && owner->owner != XCB_WINDOW_NONE && windowManager != XCB_WINDOW_NONE &&
+           sameClient(x, owner->owner, windowManager);
 }
 
 }  // namespace dulmo::x11

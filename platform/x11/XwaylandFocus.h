@@ -68,7 +68,20 @@ inline constexpr auto xwaylandFocusLimit = std::chrono::milliseconds(200);
 bool waitForFocus(XConnection& x, SelectionOwner& owner, PlainWindow& window, Clock::time_point until);
 
 // Serves the clipboard until a request for our TARGETS has been answered
-// (the compositor has looked at the new owner) or `until` passes.
+// (the compositor has looked at the new owner), the clipboard is lost, or
+// `until` passes; true in the first case.
 bool waitForTargetsRequest(XConnection& x, SelectionOwner& owner, Clock::time_point until);
+
+// True when CLIPBOARD is owned by a window of the window manager's own
+// client (the window of _NET_SUPPORTING_WM_CHECK): under Xwayland, the
+// compositor's bridge. kwin takes it back that way, with the Wayland side's
+// older content, when it refuses an owner that came without focus.
+bool clipboardHeldByWindowManager(XConnection& x);
+
+// Whether two resource ids were made by one client.
+bool sameClient(const XConnection& x, xcb_window_t a, xcb_window_t b);
+// The window of _NET_SUPPORTING_WM_CHECK, or none; `cookie` was sent before.
+xcb_window_t windowManagerCheckWindow(XConnection& x, xcb_get_property_cookie_t cookie);
+xcb_get_property_cookie_t askWindowManagerCheckWindow(XConnection& x);
 
 }  // namespace dulmo::x11

@@ -50,6 +50,16 @@ class OneShotChecks:
                 self.assert_reaches_both(text)
 
 
+    def test_text_replaces_an_earlier_wayland_copy(self):
+        # kwin, seeing an owner before it counts our window as focused,
+        # refuses it and puts the Wayland side's copy back on CLIPBOARD.
+        self.desktop.wl_copy(b"copied earlier in a Wayland program")
+        for text in (b"first over it", b"second over it"):
+            result = self.run_dulmo(os.fsdecode(text))
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assert_reaches_both(text)
+
+
 class ListChecks:
     """A list run: a double-click copies while the window has focus, and the
     close hands over before the window is gone."""

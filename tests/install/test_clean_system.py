@@ -127,7 +127,9 @@ class CleanSystem(DesktopTestCase):
         return self.chroot("/usr/bin/dulmo", *arguments)
 
     def dulmo_env(self):
-        return self.system_env(DISPLAY=self.x.display)
+        # XAUTHORITY names no file inside the system; it marks the keeper as this
+        # server's, see XServer.keepers().
+        return self.system_env(DISPLAY=self.x.display, XAUTHORITY=self.x.xauthority)
 
     def start_system_dulmo(self, *arguments):
         process = subprocess.Popen(self.system_dulmo(*arguments), env=self.dulmo_env(), stdin=subprocess.DEVNULL,

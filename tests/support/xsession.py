@@ -6,6 +6,7 @@ real clients that dulmo's owner has to satisfy.
 """
 
 import os
+import shutil
 import signal
 import socket
 import struct
@@ -82,7 +83,15 @@ class XServer:
         if not number:
             raise RuntimeError("Xvfb did not report its display")
         self.display = ":" + number
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # A display number is unique only among live servers: a keeper of an
+        # earlier server with this number (another test's, or another test
+        # run's beside this one) may still be ending. An authority file of
+        # this server's own, empty (Xvfb asks for none), marks the processes
+        # started for it, and keepers() looks for both variables.
+        self.home = tempfile.mkdtemp(prefix="dulmo-x-")
+        self.xauthority = os.path.join(self.home, "Xauthority")
+        open(self.xauthority, "wb").close()
+        self.env = dict(os.environ, DISPLAY=self.display, XAUTHORITY=self.xauthority)
 
     def keepers(self):
         """The live dulmo-keeper processes serving this display."""
@@ -97,7 +106,8 @@ class XServer:
                     variables = environ.read().split(b"\0")
             except OSError:
                 continue
-            if name == KEEPER_NAME and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables:
+            if (name == KEEPER_NAME and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables
+                    and b"XAUTHORITY=" + self.xauthority.encode() in variables):
                 found.append(int(pid))
         return found
 
@@ -116,6 +126,7 @@ class XServer:
             except ProcessLookupError:
                 pass
         self.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 class XTestCase(unittest.TestCase):

@@ -763,8 +763,8 @@ case_portable_zip() {
 # program in Program Files, the entry in HKLM) or for the current user (in
 # the user's own Programs folder, the entry in HKCU): Send To's shortcut and
 # an entry in Programs and Features; the installed program copies, also
-# through Send To; the uninstaller named by that entry, run silently,
-# removes all of it.
+# through Send To (one file copied, two listed); the uninstaller named by
+# that entry, run silently, removes all of it.
 installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUsers|CurrentUser
   start_session
   local installer
@@ -800,6 +800,23 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   timeout 60 wine start "$(timeout 30 winepath -w "$sendto/Dulmo.lnk" | tr -d '\r')" "C:\\$name" >/dev/null 2>&1 || true
   check "the file sent to Dulmo" "$(units_of "C:\\$name")" "$(unicode_when "$(units_of "C:\\$name")")"
   # That run ends before the uninstaller removes its program.
+  for i in $(seq 100); do
+    pgrep -f 'Dulmo.dulmo\.exe' >/dev/null || break
+    sleep 0.1
+  done
+
+  # Two files sent at once: the list window shows both paths, and a
+  # double-click copies one.
+  local second='二つ目 ł.txt' window
+  : >"$WINEPREFIX/drive_c/$second"
+  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/Dulmo.lnk" | tr -d '\r')" "C:\\$name" "C:\\$second" \
+    >/dev/null 2>&1 || true
+  window=$(probe window) || fatal "no list window for two files sent to Dulmo"
+  check "two files sent: both paths listed" "2|C:\\$name|C:\\$second" \
+    "$(field list.count <<<"$window")|$(field list.0 <<<"$window")|$(field list.1 <<<"$window")"
+  click_at "$(probe itempoint 1 | field point)" 1 2
+  check "a double-click copies the second path" "$(units_of "C:\\$second")" "$(unicode_when "$(units_of "C:\\$second")")"
+  xdotool key alt+x
   for i in $(seq 100); do
     pgrep -f 'Dulmo.dulmo\.exe' >/dev/null || break
     sleep 0.1

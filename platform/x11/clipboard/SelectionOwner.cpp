@@ -72,8 +72,14 @@ bool SelectionOwner::handle(const xcb_generic_event_t& event) {
             // Only the server tells us of a loss; any client can send a
             // SelectionClear of its own, which would make us give up the text.
             if (isSentByClient(event)) return true;
-            // A loss from before our latest take is old news.
-            if (!beforeOwnership(clear.time)) owning_ = false;
+            // A loss from before our latest take is old news. Server time
+            // counts milliseconds: a loss stamped with our own take's time
+            // may come from just before it or just after, and only the
+            // server can say which.
+            if (clear.time != XCB_CURRENT_TIME && clear.time == time_)
+                owning_ = ownerNow() == window_;
+            else if (!beforeOwnership(clear.time))
+                owning_ = false;
             return true;
         }
         case XCB_PROPERTY_NOTIFY: {
@@ -92,6 +98,13 @@ bool SelectionOwner::handle(const xcb_generic_event_t& event) {
         default:
             return false;
     }
+}
+
+xcb_window_t SelectionOwner::ownerNow() {
+    xcb_connection_t* c = x_.raw();
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x_.atoms().CLIPBOARD), nullptr));
+    return reply ? reply->owner : XCB_WINDOW_NONE;
 }
 
 bool SelectionOwner::beforeOwnership(xcb_timestamp_t time) const {

@@ -78,6 +78,8 @@ private:
     void unwatchIfIdle(xcb_window_t requestor);
     void watchRequestor(xcb_window_t requestor, bool watch);
     bool beforeOwnership(xcb_timestamp_t time) const;
+    // CLIPBOARD's owner as the server has it now (a round trip).
+    xcb_window_t ownerNow();
 
     XConnection& x_;
     xcb_window_t window_;

@@ -79,16 +79,22 @@ void X11Platform::handOverWhileFocused(PlainWindow& window) {
     const auto until = Clock::now() + xwaylandFocusLimit;
     // Focus may have come with the paint: what has arrived is looked at first.
     if (!waitForFocus(*x_, *owner_, window, until)) return;
+    const auto acceptedBy = Clock::now() + xwaylandAcceptLimit;
     // Taken again now that our window has focus, with a time from now: the
     // compositor looks at owners that come while an X11 window has focus.
     // kwin may still count the focus as elsewhere for a moment: it then puts
-    // its own clipboard back, and we take ours again while the bound lasts.
+    // its own clipboard back, and we take ours again, for a bound of its own.
     // A client that took the clipboard meanwhile keeps it.
     for (;;) {
         drainArrivedEvents();
-        if (!owner_->owns() && !clipboardHeldByWindowManager(*x_)) return;
-        if (Clock::now() >= until || owner_->take(owner_->text()) != TakeResult::Taken) break;
-        if (waitForTargetsRequest(*x_, *owner_, until)) {
+        if (!owner_->owns() && !clipboardRefusedByCompositor(*x_)) return;
+        if (Clock::now() >= acceptedBy) break;
+        // kwin's own take may carry a time a little ahead of the server's:
+        // ours is then ignored until the server's time has passed it.
+        const TakeResult taken = owner_->take(owner_->text());
+        if (taken == TakeResult::Overtaken && clipboardRefusedByCompositor(*x_)) continue;
+        if (taken != TakeResult::Taken) break;
+        if (waitForTargetsRequest(*x_, *owner_, acceptedBy)) {
             // The keeper's take is the next owner change the compositor
             // sees: it must come while the window still has focus. What
             // fails here is tried again at exit, where a failure is reported.
@@ -98,7 +104,7 @@ void X11Platform::handOverWhileFocused(PlainWindow& window) {
         }
     }
     drainArrivedEvents();
-    takenBackByCompositor_ = !owner_->owns() && clipboardHeldByWindowManager(*x_);
+    takenBackByCompositor_ = !owner_->owns() && clipboardRefusedByCompositor(*x_);
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
@@ -139,7 +145,7 @@ bool X11Platform::handOver(std::string& diagnosis) {
     // owns the clipboard now: a newer copy, which stands. Not so when the
     // compositor refused ours and put its own older one back.
     drainArrivedEvents();
-    if (takenBackByCompositor_ && !owner_->owns() && clipboardHeldByWindowManager(*x_)) {
+    if (takenBackByCompositor_ && !owner_->owns() && clipboardRefusedByCompositor(*x_)) {
         diagnosis = messages::compositorPutItsOwnBack();
         return false;
     }

@@ -88,15 +88,16 @@ xcb_window_t windowManagerCheckWindow(XConnection& x, xcb_get_property_cookie_t 
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
 }
 
-bool clipboardHeldByWindowManager(XConnection& x) {
+bool clipboardRefusedByCompositor(XConnection& x) {
     xcb_connection_t* c = x.raw();
     const auto ownerCookie = xcb_get_selection_owner(c, x.atoms().CLIPBOARD);
     const auto checkCookie = askWindowManagerCheckWindow(x);
     std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
         xcb_get_selection_owner_reply(c, ownerCookie, nullptr));
     const xcb_window_t windowManager = windowManagerCheckWindow(x, checkCookie);
-    return owner && owner->owner != XCB_WINDOW_NONE && windowManager != XCB_WINDOW_NONE &&
-           sameClient(x, owner->owner, windowManager);
+    if (!owner) return false;
+    return owner->owner == XCB_WINDOW_NONE ||
+           (windowManager != XCB_WINDOW_NONE && sameClient(x, owner->owner, windowManager));
 }
 
 }  // namespace dulmo::x11

@@ -62,6 +62,11 @@ private:
 // focus and then for the compositor's look at what it offers. The
 // compositors here focus a new window within 1 to 25 ms.
 inline constexpr auto xwaylandFocusLimit = std::chrono::milliseconds(200);
+// Once the window has focus, how long the compositor may take to accept our
+// clipboard: kwin refuses it, and puts its own back, while it does not yet
+// count our window as active, which on a busy machine outlasted 200 ms in
+// one run of 60. Only a run whose text would otherwise be lost waits that long.
+inline constexpr auto xwaylandAcceptLimit = std::chrono::seconds(1);
 
 // Serves the clipboard until `window` has keyboard focus or `until` passes;
 // true when it has focus.
@@ -72,11 +77,12 @@ bool waitForFocus(XConnection& x, SelectionOwner& owner, PlainWindow& window, Cl
 // `until` passes; true in the first case.
 bool waitForTargetsRequest(XConnection& x, SelectionOwner& owner, Clock::time_point until);
 
-// True when CLIPBOARD is owned by a window of the window manager's own
-// client (the window of _NET_SUPPORTING_WM_CHECK): under Xwayland, the
-// compositor's bridge. kwin takes it back that way, with the Wayland side's
-// older content, when it refuses an owner that came without focus.
-bool clipboardHeldByWindowManager(XConnection& x);
+// True when CLIPBOARD, lost by us, has no owner or one of the window
+// manager's own client (the window of _NET_SUPPORTING_WM_CHECK), under
+// Xwayland the compositor's bridge: nobody's newer copy. kwin, refusing an
+// owner that came before it counts our window as active, clears CLIPBOARD
+// and takes it back with the Wayland side's older content.
+bool clipboardRefusedByCompositor(XConnection& x);
 
 // Whether two resource ids were made by one client.
 bool sameClient(const XConnection& x, xcb_window_t a, xcb_window_t b);

@@ -60,6 +60,22 @@ class OneShotChecks:
             self.assert_reaches_both(text)
 
 
+    def test_each_of_many_runs_between_peer_copies(self):
+        # Copies by X11 and Wayland programs in between, as on a desktop in
+        # use: each run's text must reach both sides (kwin refused about
+        # one run in ten, and the text was lost with status 0).
+        for i in range(12):
+            text = f"run {i}".encode()
+            result = self.run_dulmo(os.fsdecode(text))
+            self.assertEqual((i, result.returncode, result.stderr), (i, 0, b""))
+            self.assertEqual((i, *self.read_back()), (i, text, text))
+            if i % 2:
+                self.assertTrue(self.desktop.xclip_in(b"from xclip"))
+            else:
+                self.desktop.wl_copy(b"from wl-copy")
+                self.assertTrue(wait_until(lambda: self.desktop.wl_paste() == b"from wl-copy"))
+
+
 class ListChecks:
     """A list run: a double-click copies while the window has focus, and the
     close hands over before the window is gone."""

@@ -26,6 +26,9 @@ private:
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> application_;
+    // On Qt's Wayland platform the application is not destroyed (see the
+    // destructor): the process's end closes its connection.
+    bool leftToTheExit_ = false;
 };
 
 }  // namespace dulmo::qt

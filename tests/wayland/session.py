@@ -5,10 +5,11 @@ compositor started inside a session (a compositor that can be killed while
 the session's namespace, and so our processes in it, live on)."""
 
 import glob
+import json
 import os
 import subprocess
 
-from support.compositors import CompositorError
+from support.compositors import CompositorError, VirtualPointer
 from support.xsession import DULMO, PROMPT, wait_until
 
 WL_KEEPER_NAME = "dulmo-wl-keeper"
@@ -88,10 +89,10 @@ class Picture:
         return blue - red > 80
 
 
-def screenshot(desktop):
+def screenshot(desktop, env=None):
     """The output as grim sees it."""
     path = os.path.join(desktop.runtime_dir, "screenshot.ppm")
-    result = desktop.run(["grim", "-t", "ppm", path], env=wayland_env(desktop))
+    result = desktop.run(["grim", "-t", "ppm", path], env=env or wayland_env(desktop))
     if result.returncode != 0:
         raise CompositorError(f"grim failed: {result.stderr!r}")
     return Picture(path)
@@ -107,7 +108,7 @@ class InnerSway:
         self.env_file = os.path.join(desktop.runtime_dir, "inner.env")
         config = os.path.join(desktop.runtime_dir, "inner.config")
         with open(config, "w") as file:
-            file.write(f"xwayland disable\nexec env > {self.env_file}\n")
+            file.write(f"xwayland disable\noutput HEADLESS-1 resolution 1280x1024\nexec env > {self.env_file}\n")
         os.chown(config, desktop.uid, desktop.gid)
         outer = set(desktop.processes("sway"))
         self.process = desktop.popen(
@@ -152,3 +153,116 @@ class InnerSway:
         if getattr(self, "pid", None):
             self.kill()
 
+
+
+# The list area's design size, at 96 dpi.
+LIST_WIDTH, LIST_HEIGHT = 521, 361
+
+
+class _Client:
+    """A session's client side with another WAYLAND_DISPLAY (an InnerSway's),
+    as VirtualPointer wants a compositor."""
+
+    def __init__(self, desktop, env):
+        self.desktop, self._env = desktop, env
+
+    def env(self, **_):
+        return self._env
+
+    def start_helper(self, argv, env=None):
+        return self.desktop.start_helper(argv, env=self._env)
+
+
+class SwayListWindow:
+    """dulmo's list window under a sway of the session (the session's own, or
+    an InnerSway): started floating, found in sway's tree, its rows found on
+    a screenshot, double-clicked through a virtual pointer, closed by sway."""
+
+    def __init__(self, desktop, env, swaysock):
+        self.desktop, self.env, self.swaysock = desktop, env, swaysock
+        # A tiling compositor gives a window the whole output; floating, it
+        # keeps the size it asks for and sway centres it.
+        self.swaymsg('for_window [title="^Dulmo$"] floating enable')
+        self.pointer = VirtualPointer(_Client(desktop, env))
+
+    def swaymsg(self, *arguments):
+        result = self.desktop.run(["swaymsg", "-s", self.swaysock, *arguments], env=self.env)
+        if result.returncode != 0:
+            raise CompositorError(f"swaymsg {arguments}: {result.stdout!r} {result.stderr!r}")
+        return result.stdout.decode()
+
+    def views(self):
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("shell"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(self.swaymsg("-t", "get_tree", "-r")))
+        return found
+
+    def start(self, *entries):
+        """Starts a list run; (its process, its view) once the window has
+        settled: sway has made it float (before that it is tiled at the
+        output's size) and sized its frame once more for its decoration."""
+        self.process = start_dulmo(self.desktop, *entries, env=self.env)
+        seen = []
+
+        def settled():
+            views = [view for view in self.views()
+                     if view.get("name") == "Dulmo" and view.get("type") == "floating_con"]
+            seen.append(views[0]["rect"] if views else None)
+            return views if len(seen) > 1 and seen[-1] and seen[-1] == seen[-2] else None
+        views = wait_until(settled, step=0.2)
+        if not views:
+            raise CompositorError("the list window never showed")
+        self.view = views[0]
+        return self.process, self.view
+
+    def stop(self):
+        """Ends the run if it still goes (the process started is nsenter's:
+        what runs inside is ended by its PID)."""
+        process = getattr(self, "process", None)
+        if process is None:
+            return
+        if process.poll() is None:
+            self.desktop.kill("dulmo")
+            process.kill()
+        process.communicate()
+
+    def content(self):
+        """(x, y, width, height) of the window's own surface on the output."""
+        outer, inner = self.view["rect"], self.view["window_rect"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"]
+
+    def row_centres(self, count):
+        """Where the entries are: one click selects the first (copying
+        nothing), and its highlight gives the rows' top and pitch."""
+        x, y, width, height = self.content()
+        menu_bar = height - LIST_HEIGHT
+        probe = x + width - 20
+
+        def highlight():
+            # Clicked again until it shows: the window may take input only
+            # a little after sway lists it.
+            self.pointer.click(x + 10, y + menu_bar + 6)
+            picture = screenshot(self.desktop, env=self.env)
+            rows = [row for row in range(y, y + height) if picture.is_highlight(probe, row)]
+            return rows if rows and rows[-1] - rows[0] + 1 == len(rows) else None
+        # Apart by more than a double-click's interval: two of these clicks
+        # must not make one.
+        rows = wait_until(highlight, step=0.6)
+        if not rows:
+            raise CompositorError("the first entry did not show as selected")
+        top, pitch = rows[0], len(rows)
+        return [top + pitch * index + pitch // 2 for index in range(count)]
+
+    def double_click_row(self, y):
+        self.pointer.move(self.content()[0] + 40, y)
+        self.pointer.click(count=2)
+
+    def close(self):
+        """Closes the window as its close box does; the run's exit status."""
+        self.swaymsg('[title="^Dulmo$"] kill')
+        return self.process.wait(timeout=PROMPT)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/Form.h"
+#include "protocols/viewporter-client.h"
 #include "protocols/xdg-shell-client.h"
 
 namespace dulmo::wayland {
@@ -71,6 +72,7 @@ PlainWindow::PlainWindow(WaylandConnection& connection, const TForm& form)
 PlainWindow::~PlainWindow() {
     if (connection_.abandoned()) return;
     if (keyboard_) wl_keyboard_destroy(keyboard_);
+    if (viewport_) wp_viewport_destroy(viewport_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
     if (surface_) wl_surface_destroy(surface_);
@@ -89,9 +91,19 @@ void PlainWindow::onConfigure(void* data, xdg_surface* surface, uint32_t serial)
 }
 
 bool PlainWindow::attachBuffer() {
-    buffer_ = solidBuffer(connection_.shm(), width_ * scale_, height_ * scale_, rgb_);
+    // One pixel of the colour, scaled by the compositor to the window's
+    // size (at every output scale), where it offers the viewporter: the
+    // whole window's pixels would cost a megabyte to fill and map.
+    wp_viewporter* viewporter = connection_.viewporter();
+    buffer_ = viewporter ? solidBuffer(connection_.shm(), 1, 1, rgb_)
+                         : solidBuffer(connection_.shm(), width_ * scale_, height_ * scale_, rgb_);
     if (!buffer_) return false;
-    wl_surface_set_buffer_scale(surface_, scale_);
+    if (viewporter) {
+        viewport_ = wp_viewporter_get_viewport(viewporter, surface_);
+        wp_viewport_set_destination(viewport_, width_, height_);
+    } else {
+        wl_surface_set_buffer_scale(surface_, scale_);
+    }
     wl_surface_attach(surface_, buffer_, 0, 0);
     wl_surface_damage(surface_, 0, 0, width_, height_);
     return true;

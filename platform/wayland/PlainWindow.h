@@ -1,7 +1,8 @@
 #pragma once
 // The window of a one-shot run on Wayland: an xdg_toplevel with the form's
 // caption, its outer size (at the outputs' scale) and its background colour
-// from a wl_shm buffer, and nothing inside. Its first configure, once the
+// from a wl_shm buffer (one pixel scaled by the viewporter where offered),
+// and nothing inside. Its first configure, once the
 // buffer is committed, is the form's first paint; no toolkit is loaded.
 //
 // Without data-control the selection needs the serial of an input event on
@@ -16,6 +17,7 @@
 class TForm;
 struct xdg_surface;
 struct xdg_toplevel;
+struct wp_viewport;
 
 namespace dulmo::wayland {
 
@@ -52,6 +54,7 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     wl_buffer* buffer_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
     bool painted_ = false;
     bool closeRequested_ = false;
     std::optional<uint32_t> focusSerial_;

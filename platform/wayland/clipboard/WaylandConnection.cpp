@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "protocols/ext-data-control-v1-client.h"
 #include "protocols/wlr-data-control-unstable-v1-client.h"
+#include "protocols/viewporter-client.h"
 #include "protocols/xdg-shell-client.h"
 
 namespace dulmo::wayland {
@@ -87,6 +88,8 @@ void WaylandConnection::onGlobal(void* data, wl_registry* registry, uint32_t nam
     } else if (kind == xdg_wm_base_interface.name) {
         self->wmBase_ = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, wmBaseVersion);
         xdg_wm_base_add_listener(self->wmBase_, &wmBaseListener, nullptr);
+    } else if (kind == wp_viewporter_interface.name) {
+        self->viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     } else if (kind == wl_data_device_manager_interface.name) {
         self->dataDeviceManager_ = bind<wl_data_device_manager>(registry, name, wl_data_device_manager_interface,
                                                                 version, dataDeviceManagerVersion);

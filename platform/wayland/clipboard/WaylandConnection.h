@@ -2,8 +2,8 @@
 // One connection to the Wayland compositor and the globals we use on it:
 // the first seat, a data-control manager (ext_data_control_manager_v1, or
 // zwlr_data_control_manager_v1 before it), and for the window and the core
-// selection the compositor, wl_shm, xdg_wm_base, the data device manager
-// and the outputs (for their scale).
+// selection the compositor, wl_shm, xdg_wm_base, wp_viewporter, the data
+// device manager and the outputs (for their scale).
 //
 // The connection is named by WAYLAND_DISPLAY (or handed over in
 // WAYLAND_SOCKET); without either we do not guess "wayland-0", so a session
@@ -17,6 +17,7 @@
 #include <vector>
 
 struct xdg_wm_base;
+struct wp_viewporter;
 struct ext_data_control_manager_v1;
 struct zwlr_data_control_manager_v1;
 
@@ -49,6 +50,8 @@ public:
     wl_compositor* compositor() const { return compositor_; }
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* windowManagerBase() const { return wmBase_; }
+    // Scales a buffer to any size on screen; null where not offered.
+    wp_viewporter* viewporter() const { return viewporter_; }
     wl_data_device_manager* dataDeviceManager() const { return dataDeviceManager_; }
     ext_data_control_manager_v1* extManager() const { return extManager_; }
     zwlr_data_control_manager_v1* wlrManager() const { return wlrManager_; }
@@ -92,6 +95,7 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
     wl_data_device_manager* dataDeviceManager_ = nullptr;
     ext_data_control_manager_v1* extManager_ = nullptr;
     zwlr_data_control_manager_v1* wlrManager_ = nullptr;

@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""The native Wayland rows of bench/run, under real compositors, headless
+(tests/support/compositors.py):
+
+- the one-argument run against wl-copy, on sway and on kwin without
+  Xwayland, interleaved run by run by time-runs inside the session (ours
+  shows a window, wl-copy does not), dulmo stripped as installed;
+- the list window's first frame at 10 and 100,000 entries, natively and on
+  the X11 path through the same sway's Xwayland.
+
+The list's first frame: natively, the time from the launch until Qt's first
+commit of a buffer to a surface (libwayland's trace, WAYLAND_DEBUG=client,
+read as it comes); on the X11 path, list-visible's time to the first rows on
+screen. Both include the model's filling and the first paint of every row
+shown.
+
+    bench/wayland.py BIN_DIR RUNS ROUNDS
+
+prints table rows in bench/run's format (measure, dulmo, then three ratio
+columns and a target).
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+BIN_DIR, RUNS, ROUNDS = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+os.environ["DULMO_BIN_DIR"] = BIN_DIR
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+
+from support.compositors import Kwin, Sway  # noqa: E402
+
+DULMO = os.path.join(BIN_DIR, "dulmo")
+
+# Run inside the session by the test user: starts dulmo with N entries under
+# libwayland's trace and prints the seconds until its first buffer commit.
+FIRST_FRAME = r"""
+import os, re, subprocess, sys, time
+dulmo, n = sys.argv[1], int(sys.argv[2])
+attached = set()
+start = time.monotonic()
+process = subprocess.Popen([dulmo] + [f"e{i}" for i in range(n)], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           env=dict(os.environ, WAYLAND_DEBUG="client"))
+found = None
+for line in process.stderr:
+    attach = re.search(rb"-> wl_surface@(\d+)\.attach\(wl_buffer@", line)
+    if attach:
+        attached.add(attach.group(1))
+    commit = re.search(rb"-> wl_surface@(\d+)\.commit\(\)", line)
+    if commit and commit.group(1) in attached:
+        found = time.monotonic() - start
+        break
+process.kill()
+process.wait()
+print(found if found is not None else "none")
+"""
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.2f} ms"
+
+
+def ratio(ours, theirs):
+    """Pooled ratio of medians, then the lowest and highest of single rounds."""
+    pooled = statistics.median(t for r in ours for t in r) / statistics.median(t for r in theirs for t in r)
+    rounds = [statistics.median(o) / statistics.median(t) for o, t in zip(ours, theirs)]
+    return f"{pooled:.2f}x ({min(rounds):.2f}-{max(rounds):.2f})"
+
+
+def installed_copy(desktop):
+    """dulmo stripped, as the package installs it: kwin reads a client's
+    whole executable when it connects (the build's 5.6 MB with its debug
+    information cost kwin 80 ms to answer the first round trip)."""
+    path = os.path.join(desktop.runtime_dir, "dulmo")
+    subprocess.run(["strip", "-o", path, DULMO], check=True)
+    os.chown(path, desktop.uid, desktop.gid)
+    return path
+
+
+def one_shot_rounds(desktop):
+    """Per round: the times of dulmo, of wl-copy TEXT and of wl-copy --type,
+    interleaved by time-runs."""
+    program = installed_copy(desktop)
+    text = os.path.join(desktop.runtime_dir, "x")
+    with open(text, "w") as file:
+        file.write("x")
+    os.chown(text, desktop.uid, desktop.gid)
+    env = desktop.env(x11=False)
+    dulmo, wl_copy, typed = [], [], []
+    for round_ in range(ROUNDS):
+        output = os.path.join(desktop.runtime_dir, f"oneshot.{round_}")
+        result = desktop.run([os.path.join(BIN_DIR, "time-runs"), output, str(RUNS), "5", text,
+                              "--", "dulmo", program, "@" + text, "--", "wl-copy", "/usr/bin/wl-copy", "@" + text,
+                              "--", "wl-copy-typed", "/usr/bin/wl-copy", "--type", "text/plain;charset=utf-8"],
+                             env=env, timeout=600)
+        if result.returncode != 0:
+            raise SystemExit(f"time-runs failed under {desktop.NAME}: {result.stderr!r}")
+        with open(output) as lines:
+            times = {words[0]: [float(t) for t in words[1:]] for words in (line.split() for line in lines)}
+        dulmo.append(times["dulmo"])
+        wl_copy.append(times["wl-copy"])
+        typed.append(times["wl-copy-typed"])
+    return dulmo, wl_copy, typed
+
+
+def native_first_frame(desktop, n):
+    result = desktop.run(["/usr/bin/python3", "-c", FIRST_FRAME, DULMO, str(n)], env=desktop.env(x11=False),
+                         timeout=120)
+    value = result.stdout.decode().strip()
+    if result.returncode != 0 or value == "none":
+        raise SystemExit(f"no first frame natively: {result.stderr[-2000:]!r}")
+    return float(value)
+
+
+def x11_first_frame(desktop, n):
+    result = desktop.run([os.path.join(BIN_DIR, "list-visible"), DULMO, str(n)], env=desktop.env(wayland=False),
+                         timeout=120)
+    value = result.stdout.decode().strip()
+    if result.returncode != 0 or not value:
+        raise SystemExit(f"no first rows on the X11 path: {result.stderr[-2000:]!r}")
+    return float(value)
+
+
+def list_rounds():
+    """Per path and size, per round, the times (sizes and paths in turns)."""
+    times = {(path, n): [[] for _ in range(ROUNDS)] for path in ("native", "x11") for n in (10, 100000)}
+    with Sway() as desktop:
+        for round_ in range(ROUNDS):
+            for i in range(RUNS):
+                order = [("native", 10), ("x11", 10), ("native", 100000), ("x11", 100000)]
+                for path, n in order[i % 4:] + order[:i % 4]:
+                    measure = native_first_frame if path == "native" else x11_first_frame
+                    times[path, n][round_].append(measure(desktop, n))
+    return times
+
+
+def main():
+    rows = []
+    for kind in (Sway, Kwin):
+        with kind(xwayland=False) as desktop:
+            dulmo, wl_copy, typed = one_shot_rounds(desktop)
+        rows.append((f"one-argument run, native Wayland, {kind.NAME}", ms(statistics.median(t for r in dulmo for t in r)),
+                     "", f"{ratio(dulmo, wl_copy)} to wl-copy ({ms(statistics.median(t for r in wl_copy for t in r))})",
+                     f"{ratio(dulmo, typed)} to wl-copy --type ({ms(statistics.median(t for r in typed for t in r))})",
+                     "<= 1.5x wl-copy"))
+    times = list_rounds()
+    for n in (10, 100000):
+        native, x11 = times["native", n], times["x11", n]
+        rows.append((f"list's first frame, {n:,} entries, native Wayland, sway",
+                     ms(statistics.median(t for r in native for t in r)), "",
+                     f"{ratio(native, x11)} to the X11 path ({ms(statistics.median(t for r in x11 for t in r))})",
+                     "", ""))
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()

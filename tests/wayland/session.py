@@ -30,9 +30,9 @@ def run_dulmo(desktop, *arguments, env=None):
     return desktop.run([DULMO, *arguments], env=env or wayland_env(desktop))
 
 
-def start_dulmo(desktop, *arguments, env=None):
+def start_dulmo(desktop, *arguments, env=None, stderr=subprocess.PIPE):
     return desktop.popen([DULMO, *arguments], env=env or wayland_env(desktop),
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                         stdout=subprocess.PIPE, stderr=stderr)
 
 
 def servers(desktop):
@@ -202,11 +202,11 @@ class SwayListWindow:
         walk(json.loads(self.swaymsg("-t", "get_tree", "-r")))
         return found
 
-    def start(self, *entries):
+    def start(self, *entries, stderr=subprocess.PIPE):
         """Starts a list run; (its process, its view) once the window has
         settled: sway has made it float (before that it is tiled at the
         output's size) and sized its frame once more for its decoration."""
-        self.process = start_dulmo(self.desktop, *entries, env=self.env)
+        self.process = start_dulmo(self.desktop, *entries, env=self.env, stderr=stderr)
         seen = []
 
         def settled():

@@ -3,6 +3,8 @@ window on Qt's own Wayland platform, a double-click copying through our
 data-control source, and the keeper that serves the last copy once the
 window has closed, until another client copies."""
 
+import tempfile
+
 from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Sway
 from support.xsession import wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, SwayListWindow, maps_of, paste,
@@ -66,3 +68,23 @@ class SwayList(CompositorTestCase):
         self.close()
         self.assertEqual(paste(self.desktop), b"newer")
         self.assertEqual(servers(self.desktop), [])
+
+
+class SwayListAtScale2(CompositorTestCase):
+    """An output at scale 2: the window keeps its design size in the
+    compositor's logical pixels and draws its buffers at twice as many."""
+
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+    def test_the_window_keeps_its_design_size_and_draws_at_the_outputs_scale(self):
+        self.desktop.swaymsg("output HEADLESS-1 scale 2")
+        window = SwayListWindow(self.desktop, wayland_env(self.desktop, WAYLAND_DEBUG="client"),
+                                self.desktop.swaysock)
+        self.addCleanup(window.stop)
+        # libwayland's trace goes to a file: a pipe nobody reads would fill.
+        with tempfile.TemporaryFile() as trace:
+            window.start(b"first", b"second", stderr=trace)
+            self.assertEqual(window.content()[2], LIST_WIDTH)
+            self.assertEqual(window.close(), 0)
+            trace.seek(0)
+            self.assertIn(b".set_buffer_scale(2)", trace.read())

@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 from support.compositors import CompositorTestCase, Kwin, Mutter, Sway
-from support.xsession import DULMO, PROMPT, XTestCase
+from support.xsession import DULMO, PROMPT, XTestCase, stop_process, wait_until
 from wayland.session import paste, run_dulmo
 
 TEXT = "選ばれた道 path".encode()
@@ -41,12 +41,29 @@ class ChoiceChecks:
             self.assertEqual(self.desktop.xclip_out(), TEXT)
 
 
-class SwayWithXwayland(ChoiceChecks, CompositorTestCase):
+class X11ReaderChecks:
+    """sway and kwin hand a Wayland selection to Xwayland while an X11
+    window has focus, as when the user pastes into an X11 program."""
+
+    def test_an_x11_client_reads_the_text_once_an_x11_window_has_focus(self):
+        result = run_dulmo(self.desktop, TEXT)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        probe = self.desktop.popen(["xmessage", "-name", "dulmo-probe", "probe"],
+                                   env=self.desktop.env(wayland=False),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, probe)
+        self.addCleanup(self.desktop.kill, "xmessage")
+        seen = []
+        wait_until(lambda: seen.append(self.desktop.xclip_out(within=2)) or seen[-1] == TEXT)
+        self.assertEqual(seen[-1], TEXT)
+
+
+class SwayWithXwayland(ChoiceChecks, X11ReaderChecks, CompositorTestCase):
     SESSION = Sway
     EXPECTED = ["zwlr_data_control_device_v1"]
 
 
-class KwinWithXwayland(ChoiceChecks, CompositorTestCase):
+class KwinWithXwayland(ChoiceChecks, X11ReaderChecks, CompositorTestCase):
     SESSION = Kwin
     EXPECTED = ["zwlr_data_control_device_v1"]
 

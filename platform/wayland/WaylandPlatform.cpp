@@ -55,7 +55,6 @@ WaylandPlatform::~WaylandPlatform() {
 bool WaylandPlatform::open(std::string& diagnosis) {
     connection_ = WaylandConnection::open(diagnosis);
     if (!connection_) return false;
-    ignoreBrokenPipes();
     device_ = std::make_unique<SelectionDevice>(*connection_);
     return true;
 }

@@ -26,6 +26,9 @@ Transfers::~Transfers() {
 }
 
 void Transfers::add(int descriptor, std::shared_ptr<const std::string> data) {
+    // Before our first write into a reader's pipe, not at start-up: a run
+    // that the X11 path serves keeps the signal's default.
+    ignoreBrokenPipes();
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) < 0) {
         ::close(descriptor);

@@ -3,8 +3,9 @@
 // for) written into the pipe a reader gave the compositor. Every descriptor
 // is non-blocking, so a reader that never reads holds up only its own
 // paste; one that closes early ends only its own (the write fails with
-// EPIPE, SIGPIPE being ignored, see ignoreBrokenPipes()). A paste that makes
-// no progress for a long time is given up, so no reader keeps us forever.
+// EPIPE: SIGPIPE is ignored from the first paste on, see
+// ignoreBrokenPipes()). A paste that makes no progress for a long time is
+// given up, so no reader keeps us forever.
 
 #include <poll.h>
 

@@ -54,7 +54,6 @@ void answer(char status) {
 using namespace dulmo::wayland;
 
 int main() {
-    ignoreBrokenPipes();
     std::string text;
     if (!readText(text)) return 1;
     // Ready before dulmo asks: a connection, a device and the source.

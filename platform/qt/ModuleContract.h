@@ -11,6 +11,9 @@
 // when the form has closed. The program's executable exports its symbols,
 // so the module calls the model directly.
 
+#include <functional>
+#include <string>
+
 class TApplication;
 class TForm;
 
@@ -53,6 +56,13 @@ public:
     // had). A backend whose display hands the clipboard on only while one of
     // our windows has focus does that here.
     virtual void windowClosing() {}
+
+    // The toolkit's own clipboard, lent by the module once its application
+    // exists: it sets the clipboard from Qt's connection, with the serial of
+    // the input that Qt's window received. A backend whose own connection
+    // cannot set it while this window is open (Wayland without data-control,
+    // where only the focused surface's client may) copies through it.
+    virtual void lendToolkitClipboard(std::function<bool(const std::string&)> /*setText*/) {}
 };
 
 }  // namespace dulmo::qt

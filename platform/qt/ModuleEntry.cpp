@@ -2,6 +2,8 @@
 // creation to the closing of the window.
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 #include "platform/qt/ClipboardConnectionService.h"
 #include "platform/qt/ErrorBox.h"
@@ -15,6 +17,22 @@
 
 using namespace dulmo::qt;
 
+namespace {
+
+// The text's bytes as they are, in the types our own sources offer. Qt
+// writes a type's data unchanged, but for "text/plain", which it encodes
+// again from the text as UTF-8: the same bytes when they are UTF-8.
+bool setToolkitClipboardText(const std::string& text) {
+    auto* data = new QMimeData;
+    const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "text/plain"})
+        data->setData(QString::fromLatin1(type), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_window(TApplication& app, TForm& form,
                                                                                     WindowHost& host) {
     QtSession session(ParamStr(0), host.qtPlatformName());
@@ -22,6 +40,7 @@ extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_wind
     FormWindow window(form, runner);
     window.onNativeWindow = [&host](unsigned long long id) { host.watchWindow(id); };
     window.onClosing = [&host] { host.windowClosing(); };
+    host.lendToolkitClipboard(setToolkitClipboardText);
     ClipboardConnectionService clipboard(host, [&form, &host] {
         form.Close();
         // A window another client destroyed is gone already: only the loop

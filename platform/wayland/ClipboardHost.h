@@ -6,7 +6,8 @@
 // since it does not watch their pipes).
 //
 // No other client can destroy a Wayland client's window, so there is
-// nothing to watch on the window itself.
+// nothing to watch on the window itself. Without data-control the module's
+// toolkit clipboard is kept for the platform, which copies through it.
 
 #include "platform/qt/ModuleContract.h"
 #include "platform/wayland/clipboard/Serving.h"
@@ -15,8 +16,9 @@ namespace dulmo::wayland {
 
 class ClipboardHost final : public dulmo::qt::WindowHost {
 public:
-    ClipboardHost(WaylandConnection& connection, Transfers& transfers)
-        : connection_(connection), transfers_(transfers) {}
+    ClipboardHost(WaylandConnection& connection, Transfers& transfers,
+                  std::function<bool(const std::string&)>& toolkitClipboard)
+        : connection_(connection), transfers_(transfers), toolkitClipboard_(toolkitClipboard) {}
 
     // Qt's own Wayland platform, on the compositor of WAYLAND_DISPLAY.
     const char* qtPlatformName() override { return "wayland"; }
@@ -26,10 +28,14 @@ public:
     bool transfersUnderWay() override { return !transfers_.empty(); }
     void watchWindow(unsigned long long) override {}
     bool windowDestroyed() override { return false; }
+    void lendToolkitClipboard(std::function<bool(const std::string&)> setText) override {
+        toolkitClipboard_ = std::move(setText);
+    }
 
 private:
     WaylandConnection& connection_;
     Transfers& transfers_;
+    std::function<bool(const std::string&)>& toolkitClipboard_;
 };
 
 }  // namespace dulmo::wayland

@@ -73,9 +73,10 @@ bool WaylandPlatform::setClipboardText(const std::string& text) {
     if (!connection_ || connection_->lost()) return false;
     if (connection_->offersDataControl()) return select(text);
     // Without data-control only a focused surface may set the selection:
-    // the one-shot window does, once the keyboard enters it. In the list
-    // window no surface of ours has focus on this connection.
-    if (toolkitLoaded_) return false;
+    // the one-shot window does, once the keyboard enters it; in the list
+    // window Qt's clipboard does, from Qt's own connection. What the
+    // compositor keeps of it after we end is what stays.
+    if (toolkitLoaded_) return toolkitClipboard_ && toolkitClipboard_(text);
     awaitingFocus_ = text;
     return true;
 }
@@ -110,7 +111,7 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
 
 void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
     toolkitLoaded_ = true;
-    ClipboardHost host(*connection_, transfers_);
+    ClipboardHost host(*connection_, transfers_, toolkitClipboard_);
     std::string diagnosis;
     if (posix::runWindowModule(app, form, host, diagnosis)) return;
     // Without the window, what it would have shown goes to standard error.

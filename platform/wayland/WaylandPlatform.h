@@ -15,6 +15,7 @@
 // has loaded Qt and must not fork: it hands its last copy to
 // dulmo-wl-keeper, which sets its own source before we let go.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ private:
     std::optional<std::string> awaitingFocus_;
     bool focusNeverCame_ = false;
     bool toolkitLoaded_ = false;
+    // Without data-control, while the list window is open: Qt's clipboard,
+    // which sets the selection from Qt's connection with its window's
+    // input serial (lent through the module contract).
+    std::function<bool(const std::string&)> toolkitClipboard_;
     KeeperProcess keeper_;
 };
 

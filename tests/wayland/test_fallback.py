@@ -1,13 +1,19 @@
 """Without data-control and without Xwayland (mutter with --no-x11): the
 one-shot window sets the selection with the serial of its keyboard focus,
-and once our process has gone, what mutter keeps of it is what stays."""
+the list window through Qt's clipboard, and once our process has gone, what
+mutter keeps of it is what stays."""
 
 import os
+import re
 import signal
+import tempfile
 
-from support.compositors import CompositorTestCase, Mutter
-from support.xsession import wait_until
-from wayland.session import paste, paste_types, run_dulmo, servers
+from support.compositors import CompositorError, CompositorTestCase, Mutter
+from support.xsession import PROMPT, wait_until
+from wayland.session import (LIST_HEIGHT, LIST_WIDTH, paste, paste_once_it_is, paste_types, run_dulmo, servers, start_dulmo,
+                             wayland_env)
+
+BUTTON_LEFT, KEY_LEFTALT, KEY_X = 272, 56, 45
 
 TEXTS = [
     ("ascii", b"Hello, world"),
@@ -36,3 +42,64 @@ class MutterWithoutX11(CompositorTestCase):
         result = run_dulmo(self.desktop)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(paste(self.desktop), b"before")
+
+
+class MutterListWithoutX11(CompositorTestCase):
+    """The list window's double-click copies through Qt's clipboard. Where
+    the window is shows in libwayland's trace of the run (mutter places it;
+    its pointer moves only relative to where it is): its geometry, and the
+    pointer's place on its surface."""
+
+    SESSION, SESSION_OPTIONS = Mutter, {"xwayland": False}
+
+    def setUp(self):
+        super().setUp()
+        self.trace = tempfile.TemporaryFile()
+        self.addCleanup(self.trace.close)
+
+    def traced(self):
+        self.trace.seek(0)
+        return self.trace.read()
+
+    def pointer_on_window(self):
+        """The pointer's last place on the window's surface, or None."""
+        places = re.findall(rb"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+,|motion\(\d+,) ([-\d.]+), ([-\d.]+)\)",
+                            self.traced())
+        return (float(places[-1][0]), float(places[-1][1])) if places else None
+
+    def move_to(self, x, y):
+        """Moves the pointer onto surface point (x, y) of the window."""
+        if self.pointer_on_window() is None:
+            # From the output's corner down its diagonal until it enters.
+            self.desktop.input("motion -5000 -5000")
+            for _ in range(40):
+                self.desktop.input("motion 32 25")
+                if wait_until(self.pointer_on_window, within=0.3):
+                    break
+        here = self.pointer_on_window()
+        if here is None:
+            raise CompositorError("the pointer never reached the list window")
+        self.desktop.input(f"motion {x - here[0]} {y - here[1]}")
+        if not wait_until(lambda: self.pointer_on_window() == (x, y)):
+            raise CompositorError(f"the pointer did not reach {x}, {y}: {self.pointer_on_window()}")
+
+    def test_a_double_click_copies_and_the_copy_outlives_the_window(self):
+        process = start_dulmo(self.desktop, b"first", b"second", env=wayland_env(self.desktop, WAYLAND_DEBUG="client"),
+                              stderr=self.trace)
+        self.addCleanup(lambda: process.poll() is None and (self.desktop.kill("dulmo"), process.communicate()))
+        sizes = wait_until(lambda: re.findall(rb"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", self.traced()))
+        self.assertTrue(sizes, "the list window never showed")
+        left, top, width, height = map(int, sizes[-1])
+        # Qt draws its own frame here, inside that geometry: a title bar
+        # above and a border all round, as wide as the window is wider than
+        # the list on each side.
+        border = (width - LIST_WIDTH) // 2
+        self.move_to(left + border + 40, top + height - border - LIST_HEIGHT + 6)
+        for pressed in (1, 0, 1, 0):
+            self.desktop.input(f"button {BUTTON_LEFT} {pressed}")
+        self.assertEqual(paste_once_it_is(self.desktop, b"first"), b"first")
+        self.desktop.input(f"press {KEY_LEFTALT}")
+        self.desktop.input(f"key {KEY_X}")
+        self.desktop.input(f"release {KEY_LEFTALT}")
+        self.assertEqual(process.wait(timeout=PROMPT), 0)
+        self.assertEqual(paste(self.desktop), b"first")

@@ -100,9 +100,14 @@ void X11Platform::handOverWhileFocused(PlainWindow& window) {
             // fails here is tried again at exit, where a failure is reported.
             std::string diagnosis;
             handOver(diagnosis);
+            noteTakenBack();
             return;
         }
     }
+    noteTakenBack();
+}
+
+void X11Platform::noteTakenBack() {
     drainArrivedEvents();
     takenBackByCompositor_ = !owner_->owns() && clipboardRefusedByCompositor(*x_);
 }
@@ -112,7 +117,9 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
         // Under Xwayland the keeper must take over while the window still
         // has focus (see XwaylandFocus.h); elsewhere at exit, as always.
         std::string diagnosis;
-        if (!x_->lost() && xwayland_.isXwayland()) handOver(diagnosis);
+        if (x_->lost() || !xwayland_.isXwayland()) return;
+        handOver(diagnosis);
+        noteTakenBack();
     });
     std::string diagnosis;
     if (posix::runWindowModule(app, form, host, diagnosis)) return;

@@ -33,14 +33,18 @@ private:
     // keeper; true when one of them holds it or another client owns the
     // clipboard now. Safe to call again: it then finds the clipboard gone.
     bool handOver(std::string& diagnosis);
+    // Under Xwayland, after a hand-over while focused: notes whether the
+    // compositor refused the clipboard and put its own back (or none), so
+    // that the end of the run reports the text as not kept.
+    void noteTakenBack();
     void drainArrivedEvents();
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;
     KeeperProcess keeper_;
     XwaylandDetection xwayland_;
-    // The compositor refused our clipboard while the one-shot window had
-    // focus, and its bridge owns CLIPBOARD with its own content.
+    // The compositor refused our clipboard (or the keeper's) while our
+    // window had focus, and its bridge owns CLIPBOARD, or nobody does.
     bool takenBackByCompositor_ = false;
 };
 

@@ -30,7 +30,13 @@ done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = x11 ] || fail "Section is $(field Section), not x11"
-[ -z "$(field Homepage)" ] || fail "a Homepage field: $(field Homepage)"
+# Maintainer and Homepage are the build's (one setting each, in CMake), and
+# the changelog is signed by the same Maintainer.
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+[ "$(field Maintainer)" = "$(setting DULMO_MAINTAINER)" ] ||
+  fail "Maintainer is \"$(field Maintainer)\", not the build's \"$(setting DULMO_MAINTAINER)\""
+[ "$(field Homepage)" = "$(setting DULMO_HOMEPAGE)" ] ||
+  fail "Homepage is \"$(field Homepage)\", not the build's \"$(setting DULMO_HOMEPAGE)\""
 grep -q 'example\.' <<<"$(field Maintainer)" && fail "a placeholder Maintainer: $(field Maintainer)"
 ar t "$deb" | grep -qx data.tar.xz || fail "data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
 
@@ -64,6 +70,8 @@ done
 # same build again gives the same bytes.
 zcat "$tree/usr/share/doc/dulmo/changelog.Debian.gz" >"$out/changelog"
 epoch=$(dpkg-parsechangelog -l "$out/changelog" -S Timestamp)
+[ "$(dpkg-parsechangelog -l "$out/changelog" -S Maintainer)" = "$(field Maintainer)" ] ||
+  fail "the changelog is signed by $(dpkg-parsechangelog -l "$out/changelog" -S Maintainer), not the Maintainer"
 stray=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk -v when="$(date -u -d "@$epoch" '+%F %T')" \
           '$4 " " $5 != when {print $6}')
 [ -z "$stray" ] || fail "files not dated $(date -u -d "@$epoch"): $stray"

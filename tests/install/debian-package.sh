@@ -8,6 +8,9 @@ build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "$*" >&2; exit 1; }
+# A tool's listing is kept whole before grep -q reads it: piped, grep's end at
+# the first match breaks the pipe of a long listing, and pipefail takes the
+# writer's SIGPIPE for a failed match.
 
 pack() { (cd "$build" && cpack -G DEB -B "$out/$1" >/dev/null 2>&1) && ls "$out/$1"/*.deb; }
 deb=$(pack first)
@@ -38,7 +41,8 @@ setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 [ "$(field Homepage)" = "$(setting DULMO_HOMEPAGE)" ] ||
   fail "Homepage is \"$(field Homepage)\", not the build's \"$(setting DULMO_HOMEPAGE)\""
 grep -q 'example\.' <<<"$(field Maintainer)" && fail "a placeholder Maintainer: $(field Maintainer)"
-ar t "$deb" | grep -qx data.tar.xz || fail "data is not xz-compressed: $(ar t "$deb" | tr '\n' ' ')"
+members=$(ar t "$deb")
+grep -qx data.tar.xz <<<"$members" || fail "data is not xz-compressed: $(tr '\n' ' ' <<<"$members")"
 
 # Each relation of Depends, one a line, alternatives as they are written.
 relations=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *$//')
@@ -59,11 +63,13 @@ for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dul
   for unneeded in .comment .note .symtab; do
     grep -qx -- "$unneeded" <<<"$sections" && fail "$binary keeps its $unneeded section"
   done
-  readelf -dW "$tree/$binary" | grep -q 'FLAGS.*BIND_NOW' || fail "$binary is not linked with -z now"
+  dynamic=$(readelf -dW "$tree/$binary")
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$binary is not linked with -z now"
 done
 # xcb comes from Debian's shared library, not a copy inside the binaries.
 for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper; do
-  nm -D --undefined-only "$tree/$binary" | grep -qw xcb_connect || fail "$binary has its own copy of xcb"
+  imports=$(nm -D --undefined-only "$tree/$binary")
+  grep -qw xcb_connect <<<"$imports" || fail "$binary has its own copy of xcb"
 done
 
 # Every file time is the date of the latest changelog entry, and packing the

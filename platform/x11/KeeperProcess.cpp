@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/posix/HelperLocator.h"
@@ -22,6 +25,29 @@ namespace {
 
 // The keeper has this long for each step: reading the text, taking over.
 constexpr int keeperAnswerMilliseconds = 5000;
+
+// What the keeper keeps of our environment: the display's variables and the
+// locale's, nothing else. A long-lived process's environment is readable in
+// /proc for as long as it runs, and the caller's shell may hold tokens.
+// Without XAUTHORITY, xcb reads $HOME/.Xauthority; the keeper gets no HOME,
+// so it is given that file by name, as xcb would find it.
+bool isKeptForKeeper(std::string_view variable) {
+    static constexpr std::string_view kept[] = {"DISPLAY=", "XAUTHORITY=", "LANG=", "LANGUAGE=", "LC_"};
+    for (std::string_view prefix : kept)
+        if (variable.starts_with(prefix)) return true;
+    return false;
+}
+
+std::vector<std::string> keeperEnvironment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (isKeptForKeeper(*variable)) variables.emplace_back(*variable);
+    const char* authority = std::getenv("XAUTHORITY");
+    const char* home = std::getenv("HOME");
+    if (!authority && home)
+        variables.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+    return variables;
+}
 
 // The keeper's process: a child in a session of its own, so that it holds
 // no terminal and no signal meant for our process group reaches it; it opens
@@ -43,6 +69,10 @@ pid_t spawnKeeper(const char* path, int channel) {
     sigfillset(&defaults);
     pid_t child = -1;
     char* const arguments[] = {const_cast<char*>("dulmo-keeper"), nullptr};
+    std::vector<std::string> variables = keeperEnvironment();
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     if (posix_spawn_file_actions_adddup2(&actions, channel, 0) == 0 &&
         posix_spawn_file_actions_adddup2(&actions, channel, 1) == 0 &&
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
@@ -51,7 +81,7 @@ pid_t spawnKeeper(const char* path, int channel) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
             0 &&
         posix_spawnattr_setsigmask(&attributes, &none) == 0 && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
-        posix_spawn(&child, path, &actions, &attributes, arguments, environ) != 0)
+        posix_spawn(&child, path, &actions, &attributes, arguments, environment.data()) != 0)
         child = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

@@ -8,7 +8,8 @@
 // without an owner. The keeper runs in a session of its own (holding no
 // terminal), from "/", and keeps none of our descriptors: its standard
 // streams are /dev/null once it has answered, so a caller reading our
-// output (`out=$(dulmo x)`) sees the end at once.
+// output (`out=$(dulmo x)`) sees the end at once. Of our environment it
+// gets only the display's variables and the locale's.
 //
 // The keeper's file is opened when the program starts and started from that
 // descriptor, so a list window open while the package is removed or

@@ -70,12 +70,40 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def write_authority(path, cookie):
+    """An authority file (the format of libXau) with one MIT-MAGIC-COOKIE-1
+    entry for any host and any display: the display number of a server
+    started with -displayfd is known only once it runs."""
+    def counted(data):
+        return struct.pack(">H", len(data)) + data
+    family_wild = 0xFFFF
+    with open(path, "wb") as authority:
+        authority.write(struct.pack(">H", family_wild) + counted(b"") + counted(b"") +
+                        counted(b"MIT-MAGIC-COOKIE-1") + counted(cookie))
+
+
 class XServer:
-    def __init__(self, small_requests=False):
+    def __init__(self, small_requests=False, authorized=False):
+        """authorized: the server lets in only clients with its cookie, which
+        its authority file holds.
+
+        A display number is unique only among live servers: a keeper of an
+        earlier server with this number (another test's, or another test
+        run's beside this one) may still be ending. An authority file of this
+        server's own (self.xauthority, XAUTHORITY in self.env; empty unless
+        the server asks for a cookie) marks the processes started for it,
+        and keepers() looks for both variables."""
+        self.home = tempfile.mkdtemp(prefix="dulmo-x-")
+        self.xauthority = os.path.join(self.home, "Xauthority")
+        if authorized:
+            write_authority(self.xauthority, os.urandom(16))
+        else:
+            open(self.xauthority, "wb").close()
+        access = ["-auth", self.xauthority] if authorized else []
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-             *(["-maxbigreqsize", "1"] if small_requests else [])],
+             *(["-maxbigreqsize", "1"] if small_requests else []), *access],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -83,18 +111,11 @@ class XServer:
         if not number:
             raise RuntimeError("Xvfb did not report its display")
         self.display = ":" + number
-        # A display number is unique only among live servers: a keeper of an
-        # earlier server with this number (another test's, or another test
-        # run's beside this one) may still be ending. An authority file of
-        # this server's own, empty (Xvfb asks for none), marks the processes
-        # started for it, and keepers() looks for both variables.
-        self.home = tempfile.mkdtemp(prefix="dulmo-x-")
-        self.xauthority = os.path.join(self.home, "Xauthority")
-        open(self.xauthority, "wb").close()
         self.env = dict(os.environ, DISPLAY=self.display, XAUTHORITY=self.xauthority)
 
-    def keepers(self):
-        """The live dulmo-keeper processes serving this display."""
+    def keepers(self, xauthority=None):
+        """The live dulmo-keeper processes serving this display (with
+        `xauthority` as their XAUTHORITY, this server's own by default)."""
         found = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -107,7 +128,7 @@ class XServer:
             except OSError:
                 continue
             if (name == KEEPER_NAME and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables
-                    and b"XAUTHORITY=" + self.xauthority.encode() in variables):
+                    and b"XAUTHORITY=" + (xauthority or self.xauthority).encode() in variables):
                 found.append(int(pid))
         return found
 
@@ -135,9 +156,11 @@ class XTestCase(unittest.TestCase):
     # True: the server takes requests of at most about 4 MiB, so texts above
     # SMALL_REQUEST_PROPERTY_LIMIT go by INCR.
     SMALL_REQUESTS = False
+    # True: the server lets in only clients that have its cookie (XServer).
+    AUTHORIZED = False
 
     def setUp(self):
-        self.x = XServer(self.SMALL_REQUESTS)
+        self.x = XServer(self.SMALL_REQUESTS, self.AUTHORIZED)
         self.addCleanup(self.x.stop)
 
     def start_openbox(self, *options):

@@ -1,7 +1,9 @@
 """The text outlives the program: handed to a clipboard manager, or kept by dulmo-keeper."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -68,6 +70,45 @@ class Keeper(XTestCase):
         self.assertFalse(any(alive(pid) for pid in keepers_before))
         # No busy loop on the broken connection on its way out.
         self.assertLess((cpu_seconds(keeper) or used) - used_before, IDLE_CPU_BOUND)
+
+
+class KeeperEnvironment(XTestCase):
+    """The keeper outlives the shell that started it, and its environment can
+    be read in /proc as long as it runs: it keeps only what it needs to reach
+    the display, on a server that asks for its cookie."""
+
+    AUTHORIZED = True
+
+    def keeper_environment(self, env, text):
+        result = self.run_dulmo(text, env=env)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        keepers = self.x.keepers(env.get("XAUTHORITY") or os.path.join(env["HOME"], ".Xauthority"))
+        # One given another authority file is not this server's to stop.
+        for keeper in keepers:
+            self.addCleanup(lambda pid=keeper: subprocess.run(["kill", "-KILL", str(pid)], capture_output=True))
+        [keeper] = keepers
+        with open(f"/proc/{keeper}/environ", "rb") as environ:
+            variables = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if entry)
+        # It reached the display with what it kept.
+        self.assertEqual(self.clipboard(), text)
+        return variables
+
+    def test_only_the_display_and_locale_variables_are_kept(self):
+        env = dict(self.x.env, API_TOKEN="secret", HOME="/nonexistent", PATH="/usr/bin:/bin", LANG="C.UTF-8",
+                   LC_CTYPE="C.UTF-8", LANGUAGE="en")
+        variables = self.keeper_environment(env, b"kept with little")
+        self.assertEqual(set(variables), {b"DISPLAY", b"XAUTHORITY", b"LANG", b"LC_CTYPE", b"LANGUAGE"})
+        self.assertEqual(variables[b"XAUTHORITY"], self.x.xauthority.encode())
+
+    def test_without_xauthority_it_is_given_the_home_file(self):
+        with tempfile.TemporaryDirectory() as home:
+            shutil.copy(self.x.xauthority, os.path.join(home, ".Xauthority"))
+            env = {name: value for name, value in self.x.env.items() if name != "XAUTHORITY"}
+            env.update(HOME=home, API_TOKEN="secret")
+            variables = self.keeper_environment(env, b"found at home")
+            self.assertEqual(variables[b"XAUTHORITY"], os.path.join(home, ".Xauthority").encode())
+            self.assertNotIn(b"HOME", variables)
+            self.assertNotIn(b"API_TOKEN", variables)
 
 
 class Load(XTestCase):

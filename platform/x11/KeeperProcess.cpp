@@ -113,6 +113,14 @@ char receiveStatus(int socket) {
     return KeeperFailed;
 }
 
+// Ends a keeper that must not go on (SIGKILL reaches a stopped one too) and
+// collects it, so that it neither acts later nor lingers as a dead child.
+void endNow(pid_t keeper) {
+    ::kill(keeper, SIGKILL);
+    while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // The path that executes the file open at `descriptor` in this process, for
 // a child that has closed its own copy (it runs before the child execs):
 // the file itself, even once its name is unlinked or replaced.
@@ -150,7 +158,9 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     ::close(channel[1]);
     if (child < 0 || !sendText(channel[0], text)) {
         ::close(channel[0]);
-        if (child > 0) ::waitpid(child, nullptr, 0);
+        // One that did not take the text in time may be stuck: it must not
+        // go on later with it.
+        if (child > 0) endNow(child);
         diagnosis = messages::keeperDidNotStart();
         return false;
     }
@@ -167,18 +177,16 @@ bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
                        receiveStatus(channel_) == KeeperOwnsClipboard;
     if (started()) ::close(channel_);
     channel_ = -1;
-    // A keeper that refused has ended or is ending; one that owns the
-    // clipboard is left to run, and is reparented once we exit.
-    if (!owned) reap(false);
+    // One that owns the clipboard is left to run, and is reparented once we
+    // exit. One that refused is ending; one that did not answer in time may
+    // be stalled, and would take the clipboard once it goes on, with the
+    // text we are about to report as not kept: either is ended and reaped
+    // before the failure is reported, so the status says what the
+    // clipboard holds.
+    if (!owned && pid_ > 0) endNow(pid_);
     pid_ = -1;
     if (!owned) diagnosis = messages::keeperDidNotTakeOver();
     return owned;
-}
-
-void KeeperProcess::reap(bool ending) {
-    // A keeper whose end of the channel has closed is exiting: waiting for
-    // it is brief. Any other is only collected if it has already ended.
-    if (pid_ > 0) ::waitpid(pid_, nullptr, ending ? 0 : WNOHANG);
 }
 
 void KeeperProcess::standDown() {
@@ -192,7 +200,12 @@ void KeeperProcess::standDown() {
     }
     ::close(channel_);
     channel_ = -1;
-    reap(received == 0);
+    // One that has closed its end is exiting: waiting for it is brief. One
+    // that has not, in all that time, is stuck, and is ended.
+    if (received == 0)
+        ::waitpid(pid_, nullptr, 0);
+    else
+        endNow(pid_);
     pid_ = -1;
 }
 

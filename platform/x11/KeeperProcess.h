@@ -35,18 +35,16 @@ public:
     bool started() const { return channel_ >= 0; }
 
     // Has the keeper take CLIPBOARD with our ownership `time`; true once it
-    // reports that it owns it.
+    // reports that it owns it. A keeper that refuses, or does not answer in
+    // time, is ended and reaped before this returns.
     bool takeOver(xcb_timestamp_t time, std::string& diagnosis);
 
     // The keeper is not needed: it ends without taking anything. Waits for
-    // it to be gone (bounded), so no idle keeper outlives the program.
+    // it to be gone (bounded; one still there after the bound is killed), so
+    // no idle keeper outlives the program.
     void standDown();
 
 private:
-    // Collects the keeper's exit status, so that no dead child lingers while
-    // we still run; `ending`: it is known to be on its way out.
-    void reap(bool ending);
-
     int executable_ = -1;
     int channel_ = -1;
     pid_t pid_ = -1;

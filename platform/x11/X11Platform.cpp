@@ -138,12 +138,7 @@ void X11Platform::drainArrivedEvents() {
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
-    if (x_->lost()) {
-        // With the server gone, so is every clipboard on it: say so.
-        if (!owner_->owns()) return true;
-        diagnosis = messages::connectionLostTextGone();
-        return false;
-    }
+    if (x_->lost()) return textGoneWithTheServer(diagnosis);
     return handOver(diagnosis);
 }
 
@@ -164,17 +159,31 @@ bool X11Platform::handOver(std::string& diagnosis) {
     // Right before the keeper takes over: a client that took the clipboard
     // meanwhile keeps it.
     drainArrivedEvents();
+    // A server that went away meanwhile is what failed, not the keeper.
+    if (x_->lost()) return textGoneWithTheServer(diagnosis);
     if (!owner_->owns()) {
         keeper_.standDown();
         return true;
     }
     const bool takenOver = keeper_.takeOver(owner_->ownershipTime(), diagnosis);
     // Requests that reached us before the keeper took over are still ours to
-    // answer; unanswered, their requestors would wait forever. When the keeper
-    // refused because a client took the clipboard after it got ready, that
-    // client's content stands, as it should.
+    // answer; unanswered, their requestors would wait forever.
     drainArrivedEvents();
-    return takenOver || !owner_->owns();
+    if (takenOver) return true;
+    if (x_->lost()) return textGoneWithTheServer(diagnosis);
+    // A keeper that did not take over has been ended. When it refused
+    // because a client took the clipboard after it got ready, that client's
+    // content stands, as it should; but one that took it too late to say so
+    // took it away from us, and then, ended, from everyone.
+    return !owner_->owns() && x_->selectionOwner(x_->atoms().CLIPBOARD) != XCB_WINDOW_NONE;
+}
+
+bool X11Platform::textGoneWithTheServer(std::string& diagnosis) {
+    // With the server gone, so is every clipboard on it: that is no failure
+    // when another client held it.
+    if (!owner_->owns()) return true;
+    diagnosis = messages::connectionLostTextGone();
+    return false;
 }
 
 std::unique_ptr<NativePlatform> createX11Platform() { return std::make_unique<X11Platform>(); }

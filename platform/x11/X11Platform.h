@@ -38,6 +38,9 @@ private:
     // that the end of the run reports the text as not kept.
     void noteTakenBack();
     void drainArrivedEvents();
+    // The end of a run whose server has gone away: false, with its line,
+    // when we held the clipboard.
+    bool textGoneWithTheServer(std::string& diagnosis);
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;

@@ -6,6 +6,7 @@ real clients that dulmo's owner has to satisfy.
 """
 
 import os
+import select
 import shutil
 import signal
 import socket
@@ -195,6 +196,33 @@ class XTestCase(unittest.TestCase):
             self.fail(f"openbox did not start managing windows (exit status {wm.poll()}): "
                       f"{log.read().decode(errors='replace')}")
         return wm
+
+    def hold_windows_unmapped(self):
+        """Plays a window manager that maps nothing: a one-argument run then
+        waits for its window's paint until its own bound (5 s) before it
+        hands its text off, time enough to act on it meanwhile. Returns a
+        function that waits for the next window to be destroyed, as the
+        run's is right before the hand-off."""
+        manager = display.Display(self.x.display)
+
+        def close():
+            try:
+                manager.close()
+            except Exception:  # the server may be gone already; nothing to release then
+                pass
+        self.addCleanup(close)
+        manager.screen().root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        manager.sync()
+
+        def wait_for_destroyed_window():
+            deadline = time.monotonic() + PROMPT
+            while time.monotonic() < deadline:
+                while manager.pending_events():
+                    if manager.next_event().type == X.DestroyNotify:
+                        return True
+                select.select([manager], [], [], max(0, deadline - time.monotonic()))
+            return False
+        return wait_for_destroyed_window
 
     def run_dulmo(self, *arguments, env=None, program=DULMO):
         return subprocess.run([program, *arguments], env=env or self.x.env, stdin=subprocess.DEVNULL,

@@ -2,13 +2,14 @@
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from support.xsession import (IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds, stop_process,
-                              wait_until)
+from support.xsession import (DULMO, IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds,
+                              stop_process, wait_until)
 
 
 class Keeper(XTestCase):
@@ -70,6 +71,46 @@ class Keeper(XTestCase):
         self.assertFalse(any(alive(pid) for pid in keepers_before))
         # No busy loop on the broken connection on its way out.
         self.assertLess((cpu_seconds(keeper) or used) - used_before, IDLE_CPU_BOUND)
+
+
+class StalledKeeper(XTestCase):
+    """A keeper that does not answer within its bound (stopped here) is ended
+    before the run reports the failure, so the status and the clipboard
+    agree."""
+
+    def start_with_stalled_keeper(self, text):
+        """A one-argument run whose keeper is stopped before it is asked to
+        take over; returns the run, the keeper and a wait for the run's
+        window to go, right before the hand-off."""
+        window_destroyed = self.hold_windows_unmapped()
+        run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        self.addCleanup(stop_process, run)
+        keepers = wait_until(self.x.keepers, step=0.01)
+        self.assertEqual(len(keepers), 1)
+        os.kill(keepers[0], signal.SIGSTOP)
+        self.addCleanup(kill_quietly, keepers[0])
+        return run, keepers[0], window_destroyed
+
+    def test_the_keeper_is_ended_before_the_failure_is_reported(self):
+        run, keeper, _ = self.start_with_stalled_keeper(b"stalled")
+        _, errors = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, errors),
+                         (1, b"dulmo: the clipboard could not be kept: dulmo-keeper did not take it over\n"))
+        # Killed and reaped: resumed, it would have taken the clipboard with
+        # the text the run has just reported as not kept.
+        self.assertFalse(alive(keeper))
+        kill_quietly(keeper, signal.SIGCONT)
+        self.assertIsNone(self.clipboard())
+        self.assertEqual(self.x.keepers(), [])
+
+    def test_a_server_gone_at_the_hand_off_is_reported_as_the_cause(self):
+        run, _, window_destroyed = self.start_with_stalled_keeper(b"server gone")
+        self.assertTrue(window_destroyed())
+        self.x.kill()
+        _, errors = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, errors), (1, b"dulmo: the connection to the X server was lost; "
+                                                       b"the text did not stay on the clipboard\n"))
 
 
 class KeeperEnvironment(XTestCase):
@@ -213,6 +254,13 @@ def alive(pid):
             return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+def kill_quietly(pid, number=signal.SIGKILL):
+    try:
+        os.kill(pid, number)
+    except ProcessLookupError:
+        pass
 
 
 def stop_group(process):

@@ -73,6 +73,41 @@ class Keeper(XTestCase):
         self.assertLess((cpu_seconds(keeper) or used) - used_before, IDLE_CPU_BOUND)
 
 
+class KeeperWindowDestroyed(XTestCase):
+    """Any client may destroy the keeper's window, which takes the clipboard
+    from it without a SelectionClear."""
+
+    def keepers_window(self):
+        from Xlib import display
+        connection = display.Display(self.x.display)
+        self.addCleanup(connection.close)
+        owner = connection.get_selection_owner(connection.intern_atom("CLIPBOARD"))
+        self.assertNotEqual(getattr(owner, "id", owner), 0)
+        return connection, owner
+
+    def test_the_keeper_ends_when_its_window_is_destroyed(self):
+        self.copy(b"first")
+        [keeper] = self.x.keepers()
+        connection, window = self.keepers_window()
+        window.destroy()
+        connection.sync()
+        self.assertTrue(wait_until(lambda: not alive(keeper)))
+        # A later copy is served by its own keeper alone.
+        self.copy(b"second")
+        self.assertEqual(self.clipboard(), b"second")
+        self.assertEqual(len(self.x.keepers()), 1)
+
+    def test_a_destroy_notice_sent_by_a_client_is_not_believed(self):
+        from Xlib.protocol import event
+        self.copy(b"still kept")
+        connection, window = self.keepers_window()
+        window.send_event(event.DestroyNotify(event=window, window=window), event_mask=0xFFFFFF)
+        connection.sync()
+        # The keeper has seen the notice once it answers a request after it.
+        self.assertEqual(self.clipboard(), b"still kept")
+        self.assertEqual(len(self.x.keepers()), 1)
+
+
 class StalledKeeper(XTestCase):
     """A keeper that does not answer within its bound (stopped here) is ended
     before the run reports the failure, so the status and the clipboard

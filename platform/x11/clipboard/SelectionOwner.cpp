@@ -35,7 +35,7 @@ TakeResult SelectionOwner::take(std::string text) {
 TakeResult SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     xcb_connection_t* c = x_.raw();
     const xcb_atom_t clipboard = x_.atoms().CLIPBOARD;
-    xcb_set_selection_owner(c, window_, clipboard, time);
+    const xcb_void_cookie_t set = xcb_set_selection_owner_checked(c, window_, clipboard, time);
     // A stale or future time makes SetSelectionOwner a silent no-op: only
     // the owner the server reports now counts.
     xcb_get_selection_owner_reply_t* reply =
@@ -43,7 +43,12 @@ TakeResult SelectionOwner::take(std::string text, xcb_timestamp_t time) {
     const bool owned = reply && reply->owner == window_;
     const bool answered = reply != nullptr;
     std::free(reply);
-    if (!answered) return TakeResult::Failed;
+    // Its error, if any, has arrived with the later reply: a window that
+    // another client destroyed can own nothing, which is a failure.
+    xcb_generic_error_t* error = xcb_request_check(c, set);
+    const bool refused = error != nullptr;
+    std::free(error);
+    if (!answered || refused) return TakeResult::Failed;
     if (!owned) {
         // The server ignored our take, as it does one older than the
         // selection's last change: another client took it after our time,
@@ -80,6 +85,14 @@ bool SelectionOwner::handle(const xcb_generic_event_t& event) {
                 owning_ = ownerNow() == window_;
             else if (!beforeOwnership(clear.time))
                 owning_ = false;
+            return true;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            // Another client destroyed our window: the server has given the
+            // selection to no one, and tells us nothing else of it. A forged
+            // notice is ignored, as a forged SelectionClear is.
+            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window != window_) return false;
+            if (!isSentByClient(event)) owning_ = false;
             return true;
         }
         case XCB_PROPERTY_NOTIFY: {

@@ -130,7 +130,9 @@ EventPointer XConnection::nextEvent(Clock::time_point deadline) {
 
 xcb_window_t XConnection::createHiddenWindow() {
     xcb_window_t window = xcb_generate_id(connection_);
-    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    // StructureNotify: another client may destroy it, which takes every
+    // selection it owns away without a SelectionClear.
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
     return window;

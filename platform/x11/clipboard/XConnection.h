@@ -53,8 +53,9 @@ public:
     // The next event already received, without waiting; null if none.
     EventPointer pendingEvent();
 
-    // A small window of our own, never mapped, that selects PropertyChange:
-    // the owner of selections and the target of timestamp requests.
+    // A small window of our own, never mapped, that selects PropertyChange
+    // and StructureNotify: the owner of selections and the target of
+    // timestamp requests.
     xcb_window_t createHiddenWindow();
 
     // The server's current time, from the PropertyNotify that a zero-length

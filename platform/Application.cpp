@@ -1,6 +1,11 @@
 #include "platform/Application.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +43,25 @@ void TApplication::Run() {
     std::string diagnosis;
     outcome_.clipboardKept = Native().keepClipboardAfterExit(diagnosis);
     if (!outcome_.clipboardKept) std::fprintf(stderr, "%s\n", diagnosis.c_str());
+    outcome_.endingSignal = Native().endingSignal();
+}
+
+void TApplication::EndProcess(int status) {
+    // Answers still buffered for requestors reach the server first.
+    native_.reset();
+    std::fflush(nullptr);
+#ifndef _WIN32
+    if (const int ending = outcome_.endingSignal; ending && status == 128 + ending) {
+        std::signal(ending, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, ending);
+        // Raised while blocked, it waits; unblocked, it ends the process.
+        std::raise(ending);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    }
+#endif
+    std::exit(status);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {

@@ -43,9 +43,16 @@ public:
         created->Create(*this);
     }
 
-    // Shows the main form and delivers events until it closes; then hands the
-    // clipboard's text on so that it outlives the process.
+    // Shows the main form and delivers events until it closes (or a signal
+    // asks the run to end); then hands the clipboard's text on so that it
+    // outlives the process.
     void Run();
+
+    // Ends the process with `status` once the native platform has let go of
+    // the display. A run that a signal ended, and whose status is that
+    // signal's (see dulmo::exitStatusFor), ends by the signal itself, so
+    // that its caller sees what ended it.
+    [[noreturn]] void EndProcess(int status);
 
     TForm* MainForm() const { return mainForm_; }
 

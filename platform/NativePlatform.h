@@ -39,6 +39,11 @@ public:
     // clipboard, hands its text to something that outlives the process.
     // Returns false, with a one-line diagnosis, when nothing could take it.
     virtual bool keepClipboardAfterExit(std::string& diagnosis) = 0;
+
+    // The signal (SIGINT, SIGTERM, SIGHUP) that asked the run to end, 0 when
+    // none did. The event loop ends at such a signal as at a close, and the
+    // text is handed off as after one; the process then ends by it.
+    virtual int endingSignal() { return 0; }
 };
 
 // Defined by the platform backend linked into the program.

@@ -10,5 +10,5 @@ int main(int argc, char* argv[]) {
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
-    return runExitStatus();
+    Application->EndProcess(runExitStatus());
 }

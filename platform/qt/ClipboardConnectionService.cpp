@@ -17,6 +17,10 @@ ClipboardConnectionService::ClipboardConnectionService(WindowHost& host, std::fu
     transfersTimer_.setSingleShot(true);
     transfersTimer_.setInterval(transfersRetryMilliseconds);
     QObject::connect(&transfersTimer_, &QTimer::timeout, [this] { serve(); });
+    if (const int endRequests = host.endRequestDescriptor(); endRequests >= 0) {
+        endRequests_ = std::make_unique<QSocketNotifier>(endRequests, QSocketNotifier::Read);
+        QObject::connect(endRequests_.get(), &QSocketNotifier::activated, [this] { serve(); });
+    }
     aboutToBlock_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                      [this] { serve(); });
     serve();
@@ -27,7 +31,7 @@ ClipboardConnectionService::~ClipboardConnectionService() { QObject::disconnect(
 void ClipboardConnectionService::serve() {
     if (ended_) return;
     host_.processClipboardEvents();
-    if (!host_.connectionLost() && !host_.windowDestroyed()) {
+    if (!host_.connectionLost() && !host_.windowDestroyed() && !host_.endRequested()) {
         if (host_.transfersUnderWay() && !transfersTimer_.isActive()) transfersTimer_.start();
         return;
     }
@@ -35,6 +39,7 @@ void ClipboardConnectionService::serve() {
     // close from the loop rather than from inside the dispatcher's hook.
     ended_ = true;
     notifier_.setEnabled(false);
+    if (endRequests_) endRequests_->setEnabled(false);
     QMetaObject::invokeMethod(QCoreApplication::instance(), onEnd_, Qt::QueuedConnection);
 }
 

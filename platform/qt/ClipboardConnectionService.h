@@ -3,12 +3,14 @@
 // Qt's event loop, on the one thread: a socket notifier wakes the loop when
 // the display sends something, and the host is asked again each time the
 // loop is about to block, since what a client library has already read into
-// its own queue leaves the socket quiet.
+// its own queue leaves the socket quiet. A second notifier watches the
+// host's end requests (the signals that end a run).
 
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/ModuleContract.h"
 
@@ -16,14 +18,16 @@ namespace dulmo::qt {
 
 class ClipboardConnectionService {
 public:
-    // `onEnd` runs once, from the loop, when the connection is found gone or
-    // the window was destroyed by another client: either ends the run.
+    // `onEnd` runs once, from the loop, when the connection is found gone,
+    // the window was destroyed by another client, or the run was asked to
+    // end: each ends the run.
     ClipboardConnectionService(WindowHost& host, std::function<void()> onEnd);
     ~ClipboardConnectionService();
     ClipboardConnectionService(const ClipboardConnectionService&) = delete;
     ClipboardConnectionService& operator=(const ClipboardConnectionService&) = delete;
 
-    // The run is ending: the connection is gone or the window destroyed.
+    // The run is ending: the connection is gone, the window destroyed, or an
+    // end requested.
     bool ended() const { return ended_; }
 
 private:
@@ -35,6 +39,7 @@ private:
     // Brings the loop back while the host has answers under way that no
     // descriptor of ours wakes the loop for.
     QTimer transfersTimer_;
+    std::unique_ptr<QSocketNotifier> endRequests_;
     QMetaObject::Connection aboutToBlock_;
     bool ended_ = false;
 };

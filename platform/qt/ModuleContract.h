@@ -63,6 +63,15 @@ public:
     // cannot set it while this window is open (Wayland without data-control,
     // where only the focused surface's client may) copies through it.
     virtual void lendToolkitClipboard(std::function<bool(const std::string&)> /*setText*/) {}
+
+    // A descriptor that turns readable when the process is asked to end
+    // (SIGINT, SIGTERM, SIGHUP), to watch beside the connection; -1 when
+    // the backend watches none.
+    virtual int endRequestDescriptor() { return -1; }
+    // Takes what has arrived there, without blocking; true once the run has
+    // been asked to end. It then ends as a close does, and the backend hands
+    // the last copy off as after a close.
+    virtual bool endRequested() { return false; }
 };
 
 }  // namespace dulmo::qt

@@ -44,8 +44,9 @@ extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_wind
     ClipboardConnectionService clipboard(host, [&form, &host] {
         form.Close();
         // A window another client destroyed is gone already: only the loop
-        // ends. Without the connection the clipboard cannot be served: the
-        // run ends, closing whatever is open, an error box included.
+        // ends. Without the connection the clipboard cannot be served, and a
+        // signal asks the run to end: either way the run ends, closing
+        // whatever is open, an error box included.
         if (host.windowDestroyed())
             QCoreApplication::quit();
         else

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "platform/posix/SignalWatch.h"
 #include "platform/qt/ModuleContract.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
@@ -16,8 +17,9 @@ namespace dulmo::x11 {
 class ClipboardHost : public dulmo::qt::WindowHost {
 public:
     // `beforeClose` runs when the window is about to close, still shown.
-    ClipboardHost(XConnection& x, SelectionOwner& owner, std::function<void()> beforeClose)
-        : x_(x), owner_(owner), beforeClose_(std::move(beforeClose)) {}
+    ClipboardHost(XConnection& x, SelectionOwner& owner, posix::SignalWatch& signals,
+                  std::function<void()> beforeClose)
+        : x_(x), owner_(owner), signals_(signals), beforeClose_(std::move(beforeClose)) {}
 
     // Qt's window and our clipboard owner must be on the same X display.
     const char* qtPlatformName() override { return "xcb"; }
@@ -27,12 +29,15 @@ public:
     void watchWindow(unsigned long long nativeId) override;
     bool windowDestroyed() override { return windowDestroyed_; }
     void windowClosing() override { beforeClose_(); }
+    int endRequestDescriptor() override { return signals_.descriptor(); }
+    bool endRequested() override { return signals_.endingSignal() != 0; }
 
 private:
     bool isWatchedWindowsEnd(const xcb_generic_event_t& event) const;
 
     XConnection& x_;
     SelectionOwner& owner_;
+    posix::SignalWatch& signals_;
     std::function<void()> beforeClose_;
     xcb_window_t watched_ = XCB_WINDOW_NONE;
     bool windowDestroyed_ = false;

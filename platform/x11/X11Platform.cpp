@@ -21,6 +21,9 @@ constexpr auto paintWaitLimit = std::chrono::seconds(5);
 bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
     if (!x_) return false;
+    // From here on the process may own the clipboard: a signal that asks it
+    // to end does so through its loop, which hands the text off first.
+    if (signals_.start()) x_->watchAlso(signals_.descriptor(), [this] { signals_.endingSignal(); });
     owner_ = std::make_unique<SelectionOwner>(*x_, x_->createHiddenWindow());
     xwayland_.begin(*x_);
     return true;
@@ -57,11 +60,12 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     // without an Expose.
     const auto paintAtLatest = Clock::now() + paintWaitLimit;
     bool painted = false;
-    while (!painted && !form.Closed() && !x_->lost()) {
+    while (!painted && !form.Closed() && !x_->lost() && !interrupted()) {
         EventPointer event = serve(*x_, *owner_, paintAtLatest, [&](const xcb_generic_event_t& e) {
             window.noteFocus(e);
             return window.isPaintRequest(e) || window.isCloseRequest(e);
-        }, always);
+        }, [this] { return !interrupted(); });
+        if (interrupted()) break;
         if (!event || window.isPaintRequest(*event)) {
             app.Dispatch([&] { form.Paint(); });
             painted = true;
@@ -69,8 +73,9 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
             form.Close();
         }
     }
-    // A paint that left the form open (or an error it raised) needs the real window.
-    const bool done = x_->lost() || (form.Closed() && !app.HasPendingErrors());
+    // A paint that left the form open (or an error it raised) needs the real
+    // window; a signal ends the run here, as the paint would have.
+    const bool done = x_->lost() || interrupted() || (form.Closed() && !app.HasPendingErrors());
     if (done && !x_->lost() && xwayland_.isXwayland()) handOverWhileFocused(window);
     return done;
 }
@@ -113,7 +118,7 @@ void X11Platform::noteTakenBack() {
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
-    ClipboardHost host(*x_, *owner_, [this] {
+    ClipboardHost host(*x_, *owner_, signals_, [this] {
         // Under Xwayland the keeper must take over while the window still
         // has focus (see XwaylandFocus.h); elsewhere at exit, as always.
         std::string diagnosis;

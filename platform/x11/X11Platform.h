@@ -9,6 +9,7 @@
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/XwaylandFocus.h"
 #include "platform/NativePlatform.h"
+#include "platform/posix/SignalWatch.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
 
@@ -20,6 +21,7 @@ public:
     bool setClipboardText(const std::string& text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
+    int endingSignal() override { return signals_.endingSignal(); }
 
 private:
     // Shows the plain window until its first paint; false when the form is
@@ -38,6 +40,7 @@ private:
     // that the end of the run reports the text as not kept.
     void noteTakenBack();
     void drainArrivedEvents();
+    bool interrupted() { return signals_.endingSignal() != 0; }
     // The end of a run whose server has gone away: false, with its line,
     // when we held the clipboard.
     bool textGoneWithTheServer(std::string& diagnosis);
@@ -49,6 +52,7 @@ private:
     // The compositor refused our clipboard (or the keeper's) while our
     // window had focus, and its bridge owns CLIPBOARD, or nobody does.
     bool takenBackByCompositor_ = false;
+    posix::SignalWatch signals_;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

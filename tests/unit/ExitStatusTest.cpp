@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <set>
@@ -19,13 +20,49 @@ using dulmo::exitReasons;
 using dulmo::exitStatusFor;
 using dulmo::RunOutcome;
 
-TEST(ExitStatus, ZeroOnlyWhenNothingFailed) {
-    EXPECT_EQ(exitStatusFor(RunOutcome{}), 0);
-    for (const auto& reason : exitReasons()) {
+// Each way a run can end, with the status it must get.
+struct Ending {
+    const char* name;
+    void (*make)(RunOutcome&);
+    int status;
+};
+
+const Ending endings[] = {
+    {"normal end", [](RunOutcome&) {}, 0},
+    {"no display", [](RunOutcome& o) { o.displayReached = false; }, 1},
+    {"text not on the clipboard", [](RunOutcome& o) { o.textReachedClipboard = false; }, 1},
+    {"text not kept", [](RunOutcome& o) { o.clipboardKept = false; }, 1},
+    {"window module missing", [](RunOutcome& o) { o.windowShown = false; }, 1},
+    {"SIGINT", [](RunOutcome& o) { o.endingSignal = SIGINT; }, 128 + SIGINT},
+    {"SIGTERM", [](RunOutcome& o) { o.endingSignal = SIGTERM; }, 128 + SIGTERM},
+    {"SIGHUP", [](RunOutcome& o) { o.endingSignal = SIGHUP; }, 128 + SIGHUP},
+    // A signal does not hide that the text was lost.
+    {"SIGTERM, text not kept",
+     [](RunOutcome& o) {
+         o.endingSignal = SIGTERM;
+         o.clipboardKept = false;
+     },
+     1},
+};
+
+TEST(ExitStatus, EachEndingGetsItsStatus) {
+    for (const Ending& ending : endings) {
         RunOutcome outcome;
-        outcome.*reason.failedWhenFalse = false;
-        EXPECT_EQ(exitStatusFor(outcome), reason.status) << reason.manPageWords;
-        EXPECT_NE(reason.status, 0) << reason.manPageWords;
+        ending.make(outcome);
+        EXPECT_EQ(exitStatusFor(outcome), ending.status) << ending.name;
+    }
+}
+
+TEST(ExitStatus, EveryReasonAppliesToSomeEndingAndToNoNormalEnd) {
+    for (const auto& reason : exitReasons()) {
+        EXPECT_EQ(reason.statusFor(RunOutcome{}), 0) << reason.manPageWords;
+        bool applies = false;
+        for (const Ending& ending : endings) {
+            RunOutcome outcome;
+            ending.make(outcome);
+            applies = applies || reason.statusFor(outcome) != 0;
+        }
+        EXPECT_TRUE(applies) << reason.manPageWords << ": no ending above gives it";
     }
 }
 
@@ -55,15 +92,16 @@ std::string readerText(const std::string& roff) {
     return squeezed;
 }
 
-// The EXIT STATUS section: each status (.TP, then .B N) with its paragraph.
-std::map<int, std::string> manPageStatuses() {
+// The EXIT STATUS section: each status (.TP, then .B 1 or .B 128+N) with its
+// paragraph.
+std::map<std::string, std::string> manPageStatuses() {
     std::ifstream page(DULMO_SOURCE_DIR "/data/dulmo.1");
-    std::map<int, std::string> statuses;
+    std::map<std::string, std::string> statuses;
     bool inSection = false;
-    int current = -1;
+    std::string current;
     std::string paragraph;
     auto finish = [&] {
-        if (current >= 0) statuses[current] = readerText(paragraph);
+        if (!current.empty()) statuses[current] = readerText(paragraph);
         paragraph.clear();
     };
     for (std::string line; std::getline(page, line);) {
@@ -73,9 +111,11 @@ std::map<int, std::string> manPageStatuses() {
             continue;
         }
         if (!inSection || line == ".TP") continue;
-        if (line.rfind(".B ", 0) == 0 && std::all_of(line.begin() + 3, line.end(), ::isdigit)) {
+        const bool isStatus = line.size() > 3 && line.rfind(".B ", 0) == 0 &&
+                              std::all_of(line.begin() + 3, line.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == 'N'; });
+        if (isStatus) {
             finish();
-            current = std::stoi(line.substr(3));
+            current = line.substr(3);
             continue;
         }
         paragraph += line + '\n';
@@ -85,18 +125,18 @@ std::map<int, std::string> manPageStatuses() {
 }
 
 TEST(ExitStatus, ManPageListsEveryStatusAndReason) {
-    const std::map<int, std::string> page = manPageStatuses();
+    const std::map<std::string, std::string> page = manPageStatuses();
     ASSERT_FALSE(page.empty()) << "no EXIT STATUS section in data/dulmo.1";
-    std::set<int> decided = {0};
-    for (const auto& reason : exitReasons()) decided.insert(reason.status);
-    std::set<int> described;
+    std::set<std::string> decided = {"0"};
+    for (const auto& reason : exitReasons()) decided.insert(reason.manPageStatus);
+    std::set<std::string> described;
     for (const auto& [status, text] : page) described.insert(status);
     EXPECT_EQ(described, decided);
     for (const auto& reason : exitReasons()) {
-        auto it = page.find(reason.status);
+        auto it = page.find(reason.manPageStatus);
         if (it == page.end()) continue;
         EXPECT_NE(it->second.find(readerText(reason.manPageWords)), std::string::npos)
-            << "status " << reason.status << " of the man page does not say \"" << reason.manPageWords << "\":\n"
+            << "status " << reason.manPageStatus << " of the man page does not say \"" << reason.manPageWords << "\":\n"
             << it->second;
     }
 }

@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -139,6 +140,43 @@ class RacingCopies(XTestCase):
         # The keepers of the overtaken ones end as the newer copy takes over.
         self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
         self.assertIn(self.clipboard(), texts)
+
+
+class EndedBySignal(XTestCase):
+    """A one-argument run that a signal ends before its hand-off hands its
+    text off first. Its window is held unmapped, so that the run waits for
+    its paint (up to 5 s) while it already owns the clipboard."""
+
+    def start_holding(self, text, ignore_hangup=False):
+        self.hold_windows_unmapped()
+        run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE,
+                               preexec_fn=(lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)) if ignore_hangup
+                               else None)
+        self.addCleanup(stop_process, run)
+        self.assertTrue(wait_until(lambda: self.clipboard() == text, step=0.01))
+        return run
+
+    def test_the_text_is_handed_off_and_the_run_ends_by_the_signal(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            name = signal.Signals(number).name
+            with self.subTest(name):
+                text = f"interrupted by {name}".encode()
+                run = self.start_holding(text)
+                run.send_signal(number)
+                _, errors = run.communicate(timeout=PROMPT)
+                self.assertEqual((run.returncode, errors), (-number, b""))
+                self.assertEqual(self.clipboard(), text)
+                self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
+
+    def test_a_hangup_ignored_by_the_caller_stays_ignored(self):
+        # As under nohup: the hang-up changes nothing, the next signal ends it.
+        run = self.start_holding(b"under nohup", ignore_hangup=True)
+        run.send_signal(signal.SIGHUP)
+        run.send_signal(signal.SIGTERM)
+        _, errors = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, errors), (-signal.SIGTERM, b""))
+        self.assertEqual(self.clipboard(), b"under nohup")
 
 
 class NoDisplay(unittest.TestCase):

@@ -115,9 +115,13 @@ EventPointer XConnection::nextEvent(Clock::time_point deadline) {
         if (!deferred_.empty()) return pendingEvent();
         if (EventPointer event{xcb_poll_for_queued_event(connection_)}) return event;
         if (lost()) return nullptr;
-        pollfd watched{descriptor(), POLLIN, 0};
-        int ready = ::poll(&watched, 1, millisecondsUntil(deadline));
+        pollfd watched[] = {{descriptor(), POLLIN, 0}, {alsoWatched_, POLLIN, 0}};
+        int ready = ::poll(watched, alsoWatched_ >= 0 ? 2 : 1, millisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) return nullptr;
+        if (ready > 0 && alsoWatched_ >= 0 && watched[1].revents) {
+            onAlsoWatchedReadable_();
+            return nullptr;
+        }
         // Readable, or hung up: xcb_poll_for_event reads it, or notes the
         // error for lost(). A time-out ends the wait.
         if (ready > 0) {
@@ -144,7 +148,11 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
     const auto deadline = Clock::now() + serverAnswerLimit;
     std::deque<EventPointer> others;
     bool found = false;
-    while (EventPointer event = nextEvent(deadline)) {
+    for (;;) {
+        EventPointer event = nextEvent(deadline);
+        // Woken by the other descriptor (watchAlso): this wait goes on.
+        if (!event && !lost() && Clock::now() < deadline) continue;
+        if (!event) break;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
         if (eventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window &&
             notify->atom == atoms_.DULMO_TIMESTAMP) {
@@ -160,6 +168,11 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
         others.pop_back();
     }
     return found;
+}
+
+void XConnection::watchAlso(int descriptor, std::function<void()> onReadable) {
+    alsoWatched_ = descriptor;
+    onAlsoWatchedReadable_ = std::move(onReadable);
 }
 
 void XConnection::replaceProperty(xcb_window_t window, xcb_atom_t property, const PropertyValue& value) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ public:
     // The next event already received, without waiting; null if none.
     EventPointer pendingEvent();
 
+    // Watches `descriptor` too while nextEvent() waits (the program's
+    // signals, say): once it is readable, `onReadable` takes what is there
+    // and nextEvent() returns null before its deadline, so that the loop
+    // around it can look again at whether to go on.
+    void watchAlso(int descriptor, std::function<void()> onReadable);
+
     // A small window of our own, never mapped, that selects PropertyChange
     // and StructureNotify: the owner of selections and the target of
     // timestamp requests.
@@ -91,6 +98,8 @@ private:
     Atoms atoms_;
     std::size_t maximumPropertyBytes_ = 0;
     std::deque<EventPointer> deferred_;
+    int alsoWatched_ = -1;
+    std::function<void()> onAlsoWatchedReadable_;
 };
 
 // The type of an event, without the bit that marks a SendEvent.

@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include <cstdlib>
+
 namespace dulmo::messages {
 
 std::string cannotOpenDisplay(const char* display) {
@@ -9,6 +11,14 @@ std::string cannotOpenDisplay(const char* display) {
     const std::string shown = std::string("\"") + display + "\"";
     return "dulmo: cannot open the X display " + shown + " (DISPLAY=" + shown +
            "): check that an X server (or Xwayland) is running and that DISPLAY is right";
+}
+
+std::string displayRefused(const char* display, const std::string& reason) {
+    const char* authority = std::getenv("XAUTHORITY");
+    const std::string file = authority ? std::string("the file XAUTHORITY names (\"") + authority + "\")"
+                                       : std::string("~/.Xauthority (XAUTHORITY is not set)");
+    return std::string("dulmo: the X server of display \"") + display + "\" refused the connection: " + reason +
+           "; check that " + file + " holds this display's key";
 }
 
 std::string connectionLostTextGone() {

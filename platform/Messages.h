@@ -19,6 +19,9 @@ namespace dulmo::messages {
 // No X display could be reached. `display` is $DISPLAY (null or empty when
 // unset).
 std::string cannotOpenDisplay(const char* display);
+// The X server refused the connection (an authorization it did not accept,
+// say); `reason` is the server's own words.
+std::string displayRefused(const char* display, const std::string& reason);
 // The X server went away while we held the clipboard.
 std::string connectionLostTextGone();
 

@@ -8,7 +8,8 @@ import tempfile
 import time
 import unittest
 
-from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase, stop_process, wait_until
+from support.xsession import (BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase, stop_process, wait_until,
+                              write_authority)
 
 
 class ExactText(XTestCase):
@@ -196,6 +197,40 @@ class NoDisplay(unittest.TestCase):
                 self.assertEqual(result.stderr.count(b"\n"), 1)
                 self.assertTrue(result.stderr.startswith(b"dulmo: cannot open the X display"), result.stderr)
                 self.assertIn(named, result.stderr)
+
+
+class Refused(XTestCase):
+    """A server that asks for its cookie, and a caller without the right one:
+    one line, ours, with the server's reason, for a one-text and a list run."""
+
+    AUTHORIZED = True
+
+    def test_one_line_with_the_servers_reason(self):
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        wrong = os.path.join(home.name, "wrong")
+        write_authority(wrong, os.urandom(16))
+        without = {name: value for name, value in self.x.env.items() if name != "XAUTHORITY"}
+        cases = {
+            "another display's key": (dict(without, XAUTHORITY=wrong),
+                                      b"Invalid MIT-MAGIC-COOKIE-1 key", f'XAUTHORITY names ("{wrong}")'.encode()),
+            "no key at all": (dict(without, HOME=home.name),
+                              b"Authorization required", b"~/.Xauthority (XAUTHORITY is not set)"),
+        }
+        for name, (env, reason, authority) in cases.items():
+            for arguments in ([b"one"], [b"one", b"two"]):
+                with self.subTest(name, arguments=len(arguments)):
+                    result = self.run_dulmo(*arguments, env=env)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                    self.assertTrue(result.stderr.startswith(
+                        f'dulmo: the X server of display "{self.x.display}" refused the connection: '.encode()),
+                        result.stderr)
+                    self.assertIn(reason, result.stderr)
+                    self.assertIn(authority, result.stderr)
+        # With its key, the same server lets the run in.
+        self.copy(b"let in")
+        self.assertEqual(self.clipboard(), b"let in")
 
 
 class NoToolkit(unittest.TestCase):

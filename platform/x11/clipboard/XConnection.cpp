@@ -48,6 +48,63 @@ void reserveStandardDescriptors() {
     }
 }
 
+// libxcb writes the server's reason for refusing a connection (an
+// authorization it did not accept, say) straight to standard error, without
+// a line end, and keeps nothing of it for the caller. While it connects,
+// standard error is a pipe of ours: the reason is told in our one line, and
+// not twice.
+class RefusalReason {
+public:
+    RefusalReason() {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved_ < 0 || ::dup2(pipe[1], STDERR_FILENO) < 0) {
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+            ::close(pipe[0]);
+        } else {
+            reader_ = pipe[0];
+        }
+        ::close(pipe[1]);
+    }
+    ~RefusalReason() { take(); }
+    RefusalReason(const RefusalReason&) = delete;
+    RefusalReason& operator=(const RefusalReason&) = delete;
+
+    // Gives standard error back; what was written meanwhile, on one line.
+    std::string take() {
+        if (saved_ < 0) return {};
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+        std::string written;
+        char buffer[512];
+        ssize_t n;
+        // Nonblocking: a reason longer than the pipe holds is cut, not waited on.
+        while (written.size() < 4096 && (n = ::read(reader_, buffer, sizeof buffer)) > 0) written.append(buffer, n);
+        ::close(reader_);
+        return oneLine(written);
+    }
+
+private:
+    static std::string oneLine(const std::string& text) {
+        std::string line;
+        for (const char c : text) {
+            const bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
+            if (!blank)
+                line += c;
+            else if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+
+    int saved_ = -1;
+    int reader_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
@@ -58,11 +115,13 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
         return nullptr;
     }
     int screenNumber = 0;
+    RefusalReason refusal;
     xcb_connection_t* connection = xcb_connect(display, &screenNumber);
+    const std::string reason = refusal.take();
     const xcb_screen_t* screen = xcb_connection_has_error(connection) ? nullptr : screenOf(connection, screenNumber);
     if (!screen) {
         xcb_disconnect(connection);
-        diagnosis = messages::cannotOpenDisplay(display);
+        diagnosis = reason.empty() ? messages::cannotOpenDisplay(display) : messages::displayRefused(display, reason);
         return nullptr;
     }
     // BIG-REQUESTS is negotiated alongside the atoms instead of after them.

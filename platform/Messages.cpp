@@ -21,8 +21,9 @@ std::string displayRefused(const char* display, const std::string& reason) {
            "; check that " + file + " holds this display's key";
 }
 
-std::string connectionLostTextGone() {
-    return "dulmo: the connection to the X server was lost; the text did not stay on the clipboard";
+std::string connectionLost(bool heldText) {
+    return heldText ? "dulmo: the connection to the X server was lost; the text did not stay on the clipboard"
+                    : "dulmo: the connection to the X server was lost";
 }
 
 namespace {
@@ -68,6 +69,8 @@ std::string waylandKeeperDidNotStart() {
 std::string waylandKeeperDidNotTakeOver() {
     return "dulmo: the clipboard could not be kept: dulmo-wl-keeper did not take it over";
 }
+
+std::string toolkitFailed(const std::string& reason) { return "dulmo: the list window cannot go on: " + reason; }
 
 std::string keeperNotInstalled() {
     return "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";

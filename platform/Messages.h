@@ -22,8 +22,11 @@ std::string cannotOpenDisplay(const char* display);
 // The X server refused the connection (an authorization it did not accept,
 // say); `reason` is the server's own words.
 std::string displayRefused(const char* display, const std::string& reason);
-// The X server went away while we held the clipboard.
-std::string connectionLostTextGone();
+// The X server went away during the run; `heldText`: while we held the
+// clipboard.
+std::string connectionLost(bool heldText);
+// The list window's toolkit could not go on; `reason` is its own words.
+std::string toolkitFailed(const std::string& reason);
 
 // Why the Wayland side could not be used, as part of noDisplayReached():
 // `waylandDisplay` is $WAYLAND_DISPLAY (null when unset).

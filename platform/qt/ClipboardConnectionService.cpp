@@ -31,6 +31,7 @@ ClipboardConnectionService::~ClipboardConnectionService() { QObject::disconnect(
 void ClipboardConnectionService::serve() {
     if (ended_) return;
     host_.processClipboardEvents();
+    if (host_.connectionLost()) host_.displayGone();
     if (!host_.connectionLost() && !host_.windowDestroyed() && !host_.endRequested()) {
         if (host_.transfersUnderWay() && !transfersTimer_.isActive()) transfersTimer_.start();
         return;

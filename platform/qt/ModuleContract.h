@@ -72,6 +72,14 @@ public:
     // been asked to end. It then ends as a close does, and the backend hands
     // the last copy off as after a close.
     virtual bool endRequested() { return false; }
+
+    // The display is gone, found by the backend's connection or by Qt's:
+    // nothing can be handed off, and Qt, which cannot end cleanly without
+    // its display (its own and Xlib's last words would follow, then its
+    // exit), must not go on. The backend says so in its one line and ends
+    // the process. A backend that does not returns, and the run ends as
+    // the window closes.
+    virtual void displayGone() {}
 };
 
 }  // namespace dulmo::qt

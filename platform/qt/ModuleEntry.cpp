@@ -11,6 +11,7 @@
 #include "platform/qt/HandlerRunner.h"
 #include "platform/qt/ModuleContract.h"
 #include "platform/qt/QtSession.h"
+#include "platform/qt/ToolkitMessages.h"
 #include "platform/Application.h"
 #include "platform/Arguments.h"
 #include "platform/Form.h"
@@ -35,6 +36,7 @@ bool setToolkitClipboardText(const std::string& text) {
 
 extern "C" __attribute__((visibility("default"))) int dulmo_run_interactive_window(TApplication& app, TForm& form,
                                                                                     WindowHost& host) {
+    ToolkitMessages toolkitMessages(host);
     QtSession session(ParamStr(0), host.qtPlatformName());
     HandlerRunner runner(app, form);
     FormWindow window(form, runner);

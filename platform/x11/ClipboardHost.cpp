@@ -1,5 +1,11 @@
 #include "platform/x11/ClipboardHost.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/ExitStatus.h"
+
+#include "platform/Messages.h"
 #include "platform/x11/clipboard/Serving.h"
 
 namespace dulmo::x11 {
@@ -25,6 +31,17 @@ bool ClipboardHost::isWatchedWindowsEnd(const xcb_generic_event_t& event) const 
     // the notice of the old one's end arrives after the new one exists.
     return eventType(event) == XCB_DESTROY_NOTIFY &&
            reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == watched_;
+}
+
+void ClipboardHost::displayGone() {
+    // Qt's connection and ours end with the same server: whatever we held
+    // is gone with it, and there is nothing to hand off or to tidy up on
+    // the display. Ended here, before Qt's teardown talks to a dead server.
+    std::fprintf(stderr, "%s\n", messages::connectionLost(owner_.owns()).c_str());
+    std::fflush(stderr);
+    RunOutcome outcome;
+    outcome.clipboardKept = false;
+    std::_Exit(exitStatusFor(outcome));
 }
 
 }  // namespace dulmo::x11

@@ -31,6 +31,7 @@ public:
     void windowClosing() override { beforeClose_(); }
     int endRequestDescriptor() override { return signals_.descriptor(); }
     bool endRequested() override { return signals_.endingSignal() != 0; }
+    [[noreturn]] void displayGone() override;
 
 private:
     bool isWatchedWindowsEnd(const xcb_generic_event_t& event) const;

@@ -143,7 +143,7 @@ void X11Platform::drainArrivedEvents() {
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
-    if (x_->lost()) return textGoneWithTheServer(diagnosis);
+    if (x_->lost()) return connectionLost(diagnosis);
     return handOver(diagnosis);
 }
 
@@ -165,7 +165,7 @@ bool X11Platform::handOver(std::string& diagnosis) {
     // meanwhile keeps it.
     drainArrivedEvents();
     // A server that went away meanwhile is what failed, not the keeper.
-    if (x_->lost()) return textGoneWithTheServer(diagnosis);
+    if (x_->lost()) return connectionLost(diagnosis);
     if (!owner_->owns()) {
         keeper_.standDown();
         return true;
@@ -175,7 +175,7 @@ bool X11Platform::handOver(std::string& diagnosis) {
     // answer; unanswered, their requestors would wait forever.
     drainArrivedEvents();
     if (takenOver) return true;
-    if (x_->lost()) return textGoneWithTheServer(diagnosis);
+    if (x_->lost()) return connectionLost(diagnosis);
     // A keeper that did not take over has been ended. When it refused
     // because a client took the clipboard after it got ready, that client's
     // content stands, as it should; but one that took it too late to say so
@@ -183,11 +183,10 @@ bool X11Platform::handOver(std::string& diagnosis) {
     return !owner_->owns() && x_->selectionOwner(x_->atoms().CLIPBOARD) != XCB_WINDOW_NONE;
 }
 
-bool X11Platform::textGoneWithTheServer(std::string& diagnosis) {
-    // With the server gone, so is every clipboard on it: that is no failure
-    // when another client held it.
-    if (!owner_->owns()) return true;
-    diagnosis = messages::connectionLostTextGone();
+bool X11Platform::connectionLost(std::string& diagnosis) {
+    // With the server gone, so is every clipboard on it: say so, and what
+    // it means for our text.
+    diagnosis = messages::connectionLost(owner_->owns());
     return false;
 }
 

@@ -41,9 +41,8 @@ private:
     void noteTakenBack();
     void drainArrivedEvents();
     bool interrupted() { return signals_.endingSignal() != 0; }
-    // The end of a run whose server has gone away: false, with its line,
-    // when we held the clipboard.
-    bool textGoneWithTheServer(std::string& diagnosis);
+    // The end of a run whose server has gone away: false, with its line.
+    bool connectionLost(std::string& diagnosis);
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;

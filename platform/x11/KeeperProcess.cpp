@@ -106,11 +106,12 @@ bool sendText(int socket, const std::string& text) {
            sendAll(socket, text.data(), text.size());
 }
 
+// The keeper's answer, or 0 when none came in time.
 char receiveStatus(int socket) {
     pollfd readable{socket, POLLIN, 0};
-    char status = KeeperFailed;
+    char status = 0;
     if (::poll(&readable, 1, keeperAnswerMilliseconds) > 0 && ::read(socket, &status, 1) == 1) return status;
-    return KeeperFailed;
+    return 0;
 }
 
 // Ends a keeper that must not go on (SIGKILL reaches a stopped one too) and
@@ -169,12 +170,12 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     return true;
 }
 
-bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
+TakeOverAnswer KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
     char command[1 + sizeof(KeeperTime)] = {KeeperTakeClipboard};
     const KeeperTime keeperTime = time;
     std::memcpy(command + 1, &keeperTime, sizeof keeperTime);
-    const bool owned = started() && sendAll(channel_, command, sizeof command) &&
-                       receiveStatus(channel_) == KeeperOwnsClipboard;
+    const char status = started() && sendAll(channel_, command, sizeof command) ? receiveStatus(channel_) : 0;
+    const bool owned = status == KeeperOwnsClipboard;
     if (started()) ::close(channel_);
     channel_ = -1;
     // One that owns the clipboard is left to run, and is reparented once we
@@ -185,8 +186,9 @@ bool KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {
     // clipboard holds.
     if (!owned && pid_ > 0) endNow(pid_);
     pid_ = -1;
-    if (!owned) diagnosis = messages::keeperDidNotTakeOver();
-    return owned;
+    if (owned) return TakeOverAnswer::Owns;
+    diagnosis = messages::keeperDidNotTakeOver();
+    return status == KeeperFailed ? TakeOverAnswer::Refused : TakeOverAnswer::NoAnswer;
 }
 
 void KeeperProcess::standDown() {

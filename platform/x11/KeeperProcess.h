@@ -22,6 +22,12 @@
 
 namespace dulmo::x11 {
 
+enum class TakeOverAnswer {
+    Owns,      // the keeper owns CLIPBOARD now
+    Refused,   // it could not take it: another client took it after our time
+    NoAnswer,  // none in time (or no keeper): it may have taken it meanwhile
+};
+
 class KeeperProcess {
 public:
     KeeperProcess();
@@ -34,10 +40,10 @@ public:
     bool start(const std::string& text, std::string& diagnosis);
     bool started() const { return channel_ >= 0; }
 
-    // Has the keeper take CLIPBOARD with our ownership `time`; true once it
-    // reports that it owns it. A keeper that refuses, or does not answer in
-    // time, is ended and reaped before this returns.
-    bool takeOver(xcb_timestamp_t time, std::string& diagnosis);
+    // Has the keeper take CLIPBOARD with our ownership `time`. A keeper that
+    // refuses, or does not answer in time, is ended and reaped before this
+    // returns, with the diagnosis filled in.
+    TakeOverAnswer takeOver(xcb_timestamp_t time, std::string& diagnosis);
 
     // The keeper is not needed: it ends without taking anything. Waits for
     // it to be gone (bounded; one still there after the bound is killed), so

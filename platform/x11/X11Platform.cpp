@@ -170,17 +170,18 @@ bool X11Platform::handOver(std::string& diagnosis) {
         keeper_.standDown();
         return true;
     }
-    const bool takenOver = keeper_.takeOver(owner_->ownershipTime(), diagnosis);
+    const TakeOverAnswer answer = keeper_.takeOver(owner_->ownershipTime(), diagnosis);
     // Requests that reached us before the keeper took over are still ours to
     // answer; unanswered, their requestors would wait forever.
     drainArrivedEvents();
-    if (takenOver) return true;
+    if (answer == TakeOverAnswer::Owns) return true;
     if (x_->lost()) return connectionLost(diagnosis);
     // A keeper that did not take over has been ended. When it refused
     // because a client took the clipboard after it got ready, that client's
-    // content stands, as it should; but one that took it too late to say so
-    // took it away from us, and then, ended, from everyone.
-    return !owner_->owns() && x_->selectionOwner(x_->atoms().CLIPBOARD) != XCB_WINDOW_NONE;
+    // content stands, as it should. One that did not answer in time may
+    // have taken it from us meanwhile, and then, ended, from everyone: the
+    // text is not kept, whoever holds the clipboard now.
+    return answer == TakeOverAnswer::Refused && !owner_->owns();
 }
 
 bool X11Platform::connectionLost(std::string& diagnosis) {

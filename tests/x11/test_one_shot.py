@@ -148,8 +148,11 @@ class EndedBySignal(XTestCase):
     text off first. Its window is held unmapped, so that the run waits for
     its paint (up to 5 s) while it already owns the clipboard."""
 
-    def start_holding(self, text, ignore_hangup=False):
+    def setUp(self):
+        super().setUp()
         self.hold_windows_unmapped()
+
+    def start_holding(self, text, ignore_hangup=False):
         run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE,
                                preexec_fn=(lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)) if ignore_hangup

@@ -260,10 +260,4 @@ void XConnection::sync() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
-xcb_window_t XConnection::selectionOwner(xcb_atom_t selection) {
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> reply(
-        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
-}
-
 }  // namespace dulmo::x11

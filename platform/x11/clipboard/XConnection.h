@@ -86,10 +86,6 @@ public:
     // been received.
     void sync();
 
-    // The window that owns `selection` now; XCB_WINDOW_NONE for none (or
-    // without an answer).
-    xcb_window_t selectionOwner(xcb_atom_t selection);
-
 private:
     XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms);
 

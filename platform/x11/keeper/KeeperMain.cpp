@@ -4,7 +4,8 @@
 // KeeperProtocol.h). It reads the text and connects to the display, then
 // waits for the command to take CLIPBOARD. Once it has answered, it holds
 // nothing but /dev/null and its X connection, and serves the text until
-// another client takes CLIPBOARD or the X connection ends.
+// another client takes CLIPBOARD (or destroys the keeper's window, which
+// takes it too) or the X connection ends.
 
 #include <fcntl.h>
 #include <sys/prctl.h>

@@ -4,7 +4,8 @@
 //   2. otherwise X11, when DISPLAY reaches an X server (Xwayland included);
 //   3. otherwise native Wayland without data-control: the one-shot window
 //      sets the selection once it has the keyboard focus.
-// Neither reachable: one line naming both variables.
+// Neither reachable: one line naming both variables; an X server that
+// refuses the connection: its own line, with its reason.
 
 #include <cstdlib>
 
@@ -29,6 +30,12 @@ public:
             auto x11 = x11::createX11Platform();
             std::string x11Diagnosis;
             if (x11->open(x11Diagnosis)) return choose(std::move(x11));
+            // An X server that answered and refused us (an authorization it
+            // did not accept) is the cause to tell, in its own line.
+            if (!waylandOpen && x11Diagnosis != messages::cannotOpenDisplay(display)) {
+                diagnosis = x11Diagnosis;
+                return false;
+            }
         }
         if (waylandOpen) return choose(std::move(wayland));
         diagnosis = messages::noDisplayReached(display, waylandDiagnosis);
@@ -41,6 +48,7 @@ public:
     bool keepClipboardAfterExit(std::string& diagnosis) override {
         return !chosen_ || chosen_->keepClipboardAfterExit(diagnosis);
     }
+    int endingSignal() override { return chosen_ ? chosen_->endingSignal() : 0; }
 
 private:
     bool choose(std::unique_ptr<NativePlatform> platform) {

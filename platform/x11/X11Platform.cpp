@@ -33,7 +33,9 @@ bool X11Platform::setClipboardText(const std::string& text) {
     if (!x_ || x_->lost()) return false;
     // Another client's copy that came after ours is no failure: the user's
     // latest copy is on the clipboard, as it should be, and we leave it.
-    const bool taken = owner_->take(text) != TakeResult::Failed;
+    const TakeResult result = owner_->take(text);
+    const bool taken = result != TakeResult::Failed;
+    if (result == TakeResult::Taken) textLostWithKeeper_ = false;
     // The take's round trip has brought the detection's answers.
     xwayland_.advance();
     return taken;
@@ -156,6 +158,12 @@ bool X11Platform::handOver(std::string& diagnosis) {
         diagnosis = messages::compositorPutItsOwnBack();
         return false;
     }
+    // A keeper that gave no answer earlier (while the window had focus) may
+    // have taken the clipboard from us before it was ended.
+    if (!owner_->owns() && textLostWithKeeper_) {
+        diagnosis = messages::keeperDidNotTakeOver();
+        return false;
+    }
     if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
         keeper_.standDown();
         return true;
@@ -176,6 +184,7 @@ bool X11Platform::handOver(std::string& diagnosis) {
     drainArrivedEvents();
     if (answer == TakeOverAnswer::Owns) return true;
     if (x_->lost()) return connectionLost(diagnosis);
+    textLostWithKeeper_ = answer == TakeOverAnswer::NoAnswer;
     // A keeper that did not take over has been ended. When it refused
     // because a client took the clipboard after it got ready, that client's
     // content stands, as it should. One that did not answer in time may

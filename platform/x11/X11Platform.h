@@ -52,6 +52,9 @@ private:
     // window had focus, and its bridge owns CLIPBOARD, or nobody does.
     bool takenBackByCompositor_ = false;
     posix::SignalWatch signals_;
+    // A keeper that did not answer in time was ended after our text may
+    // have gone to it: the text counts as not kept until a new take.
+    bool textLostWithKeeper_ = false;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

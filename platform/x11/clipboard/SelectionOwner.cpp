@@ -117,7 +117,7 @@ xcb_window_t SelectionOwner::ownerNow() {
     xcb_connection_t* c = x_.raw();
     std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x_.atoms().CLIPBOARD), nullptr));
-    return reply ? reply->owner : XCB_WINDOW_NONE;
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 bool SelectionOwner::beforeOwnership(xcb_timestamp_t time) const {

@@ -7,18 +7,22 @@
 //
 // start() launches it with the text; takeOver() has it set its own source
 // as the selection before we let go of ours, so the selection never goes
-// without an owner. The keeper runs in a session of its own, from "/", and
-// keeps none of our descriptors.
+// without an owner. The keeper is started as a detached helper (see
+// posix/DetachedHelper.h: opened when the program starts, a session of its
+// own, none of our descriptors); of our environment it gets only the
+// compositor's variables and the locale's.
 
 #include <sys/types.h>
 
 #include <string>
 
+#include "platform/posix/DetachedHelper.h"
+
 namespace dulmo::wayland {
 
 class KeeperProcess {
 public:
-    KeeperProcess() = default;
+    KeeperProcess();
     ~KeeperProcess() { standDown(); }
     KeeperProcess(const KeeperProcess&) = delete;
     KeeperProcess& operator=(const KeeperProcess&) = delete;
@@ -27,12 +31,15 @@ public:
     // diagnosis, when it cannot be started.
     bool start(const std::string& text, std::string& diagnosis);
     // Has the keeper set its source as the selection; true once it reports
-    // that it holds it.
+    // that it holds it. One that refuses is collected; one that does not
+    // answer in time is ended and collected before this returns, so it
+    // cannot set the selection after we have reported that it did not.
     bool takeOver(std::string& diagnosis);
     // The keeper is not needed: it ends without taking anything.
     void standDown();
 
 private:
+    posix::DetachedHelper executable_;
     int channel_ = -1;
     pid_t pid_ = -1;
 };

@@ -30,8 +30,8 @@ def run_dulmo(desktop, *arguments, env=None):
     return desktop.run([DULMO, *arguments], env=env or wayland_env(desktop))
 
 
-def start_dulmo(desktop, *arguments, env=None, stderr=subprocess.PIPE):
-    return desktop.popen([DULMO, *arguments], env=env or wayland_env(desktop),
+def start_dulmo(desktop, *arguments, env=None, stderr=subprocess.PIPE, program=DULMO):
+    return desktop.popen([program, *arguments], env=env or wayland_env(desktop),
                          stdout=subprocess.PIPE, stderr=stderr)
 
 
@@ -202,11 +202,11 @@ class SwayListWindow:
         walk(json.loads(self.swaymsg("-t", "get_tree", "-r")))
         return found
 
-    def start(self, *entries, stderr=subprocess.PIPE):
+    def start(self, *entries, stderr=subprocess.PIPE, program=DULMO, env=None):
         """Starts a list run; (its process, its view) once the window has
         settled: sway has made it float (before that it is tiled at the
         output's size) and sized its frame once more for its decoration."""
-        self.process = start_dulmo(self.desktop, *entries, env=self.env, stderr=stderr)
+        self.process = start_dulmo(self.desktop, *entries, env=env or self.env, stderr=stderr, program=program)
         seen = []
 
         def settled():

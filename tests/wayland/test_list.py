@@ -3,10 +3,12 @@ window on Qt's own Wayland platform, a double-click copying through our
 data-control source, and the keeper that serves the last copy once the
 window has closed, until another client copies."""
 
+import os
+import shutil
 import tempfile
 
 from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Sway
-from support.xsession import wait_until
+from support.xsession import BIN_DIR, BUILD_DIR, wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, SwayListWindow, maps_of, paste,
                              paste_once_it_is, servers, wayland_env)
 
@@ -58,6 +60,31 @@ class SwayList(CompositorTestCase):
         self.desktop.wl_copy(b"later")
         self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
         self.assertEqual(paste(self.desktop), b"later")
+
+    def test_the_keeper_is_the_one_the_run_started_with_and_gets_only_its_variables(self):
+        # A tree of the program's own (as a package installs it), whose keeper
+        # is removed while the window is open, as a package removal does; the
+        # caller's environment holds a token the keeper must not carry on.
+        # In the build tree: the session's /tmp is a private one.
+        tree = tempfile.mkdtemp(prefix="relocated-", dir=BUILD_DIR)
+        self.addCleanup(shutil.rmtree, tree, True)
+        os.chmod(tree, 0o755)
+        for name in ("dulmo", "dulmo-qt.so", WL_KEEPER_NAME):
+            shutil.copy2(os.path.join(BIN_DIR, name), tree)
+        env = wayland_env(self.desktop, DULMO_TEST_TOKEN="secret")
+        self.window.start(b"first", b"second", program=os.path.join(tree, "dulmo"), env=env)
+        os.unlink(os.path.join(tree, WL_KEEPER_NAME))
+        self.window.double_click_row(self.window.row_centres(2)[1])
+        self.assertEqual(paste_once_it_is(self.desktop, b"second"), b"second")
+        self.close()
+        self.assertEqual(paste(self.desktop), b"second")
+        [keeper] = self.desktop.processes(WL_KEEPER_NAME)
+        with open(f"/proc/{keeper}/environ", "rb") as environ:
+            names = sorted(variable.split(b"=", 1)[0] for variable in environ.read().split(b"\0") if variable)
+        self.assertNotIn(b"DULMO_TEST_TOKEN", names)
+        self.assertIn(b"WAYLAND_DISPLAY", names)
+        self.assertTrue(set(names) <= {b"WAYLAND_DISPLAY", b"XDG_RUNTIME_DIR", b"LANG", b"LANGUAGE"}
+                        | {name for name in names if name.startswith(b"LC_")}, names)
 
     def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
         self.window.start(b"first", b"second")

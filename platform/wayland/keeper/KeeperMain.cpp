@@ -9,6 +9,7 @@
 // selection or the compositor goes away.
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -54,6 +55,9 @@ void answer(char status) {
 using namespace dulmo::wayland;
 
 int main() {
+    // dulmo starts the keeper through its open file (/proc/PID/fd/N), which
+    // names the process after the descriptor: it goes by its own name.
+    ::prctl(PR_SET_NAME, KeeperExecutable);
     std::string text;
     if (!readText(text)) return 1;
     // Ready before dulmo asks: a connection, a device and the source.

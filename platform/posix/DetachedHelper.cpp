@@ -1,0 +1,108 @@
+#include "platform/posix/DetachedHelper.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "platform/posix/HelperLocator.h"
+
+namespace dulmo::posix {
+
+namespace {
+
+// The path that executes the file open at `descriptor` in this process, for
+// a child that has closed its own copy (it runs before the child execs):
+// the file itself, even once its name is unlinked or replaced.
+std::string openFilePath(int descriptor) {
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(descriptor);
+}
+
+}  // namespace
+
+DetachedHelper::DetachedHelper(const char* name) : name_(name) {
+    const std::string path = findHelper(name);
+    if (!path.empty()) executable_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+}
+
+DetachedHelper::~DetachedHelper() {
+    if (executable_ >= 0) ::close(executable_);
+}
+
+pid_t DetachedHelper::spawn(int channel, const std::vector<std::string>& environment) const {
+    if (executable_ < 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    std::vector<std::string> variables = environment;
+    std::vector<char*> pointers;
+    for (std::string& variable : variables) pointers.push_back(variable.data());
+    pointers.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>(name_), nullptr};
+    const std::string path = openFilePath(executable_);
+    pid_t child = -1;
+    const bool prepared =
+        posix_spawn_file_actions_adddup2(&actions, channel, 0) == 0 &&
+        posix_spawn_file_actions_adddup2(&actions, channel, 1) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+        posix_spawn_file_actions_addchdir_np(&actions, "/") == 0 &&
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+            0 &&
+        posix_spawnattr_setsigmask(&attributes, &none) == 0 && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0;
+    if (!prepared || posix_spawn(&child, path.c_str(), &actions, &attributes, arguments, pointers.data()) != 0)
+        child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes) {
+    std::vector<std::string> kept;
+    for (char** variable = environ; *variable; ++variable)
+        for (std::string_view prefix : prefixes)
+            if (std::string_view(*variable).starts_with(prefix)) {
+                kept.emplace_back(*variable);
+                break;
+            }
+    return kept;
+}
+
+bool sendAll(int socket, const char* data, std::size_t size, int milliseconds) {
+    for (std::size_t sent = 0; sent < size;) {
+        pollfd writable{socket, POLLOUT, 0};
+        if (::poll(&writable, 1, milliseconds) <= 0) return false;
+        const ssize_t n = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+char receiveByte(int socket, int milliseconds) {
+    pollfd readable{socket, POLLIN, 0};
+    char byte = 0;
+    if (::poll(&readable, 1, milliseconds) > 0 && ::read(socket, &byte, 1) == 1) return byte;
+    return 0;
+}
+
+void endNow(pid_t child) {
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace dulmo::posix

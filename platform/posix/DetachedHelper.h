@@ -1,0 +1,56 @@
+#pragma once
+// A helper executable started as a detached child: the keepers that go on
+// serving the clipboard once the program has ended.
+//
+// The helper's file is opened when the program starts and started later
+// from that descriptor, so a list window open while the package is removed
+// or upgraded still starts the helper it came with. The child runs in a
+// session of its own (it holds no terminal, and no signal meant for our
+// process group reaches it), from "/", with its standard input and output
+// the channel it is given and its standard error /dev/null; it keeps none of
+// our other descriptors. posix_spawn starts it without copying our address
+// space, as fork would.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dulmo::posix {
+
+class DetachedHelper {
+public:
+    // Opens the helper `name` found by findHelper (not found: found() false).
+    explicit DetachedHelper(const char* name);
+    ~DetachedHelper();
+    DetachedHelper(const DetachedHelper&) = delete;
+    DetachedHelper& operator=(const DetachedHelper&) = delete;
+
+    bool found() const { return executable_ >= 0; }
+
+    // Starts the helper with `channel` as its standard input and output and
+    // only `environment` ("NAME=value" each). The child's pid, or -1.
+    pid_t spawn(int channel, const std::vector<std::string>& environment) const;
+
+private:
+    const char* name_;
+    int executable_ = -1;
+};
+
+// Those of our environment's variables that start with one of `prefixes`.
+std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes);
+
+// Writes all of `data` to a non-blocking `socket` within `milliseconds` per
+// step; false when the peer went away or stalled.
+bool sendAll(int socket, const char* data, std::size_t size, int milliseconds);
+
+// The one-byte answer on `socket`, or 0 when none came within `milliseconds`.
+char receiveByte(int socket, int milliseconds);
+
+// Ends a child that must not go on (SIGKILL reaches a stopped one too) and
+// collects it, so that it neither acts later nor lingers as a dead child.
+void endNow(pid_t child);
+
+}  // namespace dulmo::posix

@@ -9,6 +9,7 @@
 // nothing to watch on the window itself. Without data-control the module's
 // toolkit clipboard is kept for the platform, which copies through it.
 
+#include "platform/posix/SignalWatch.h"
 #include "platform/qt/ModuleContract.h"
 #include "platform/wayland/clipboard/Serving.h"
 
@@ -17,8 +18,8 @@ namespace dulmo::wayland {
 class ClipboardHost final : public dulmo::qt::WindowHost {
 public:
     ClipboardHost(WaylandConnection& connection, Transfers& transfers,
-                  std::function<bool(const std::string&)>& toolkitClipboard)
-        : connection_(connection), transfers_(transfers), toolkitClipboard_(toolkitClipboard) {}
+                  std::function<bool(const std::string&)>& toolkitClipboard, posix::SignalWatch& signals)
+        : connection_(connection), transfers_(transfers), toolkitClipboard_(toolkitClipboard), signals_(signals) {}
 
     // Qt's own Wayland platform, on the compositor of WAYLAND_DISPLAY.
     const char* qtPlatformName() override { return "wayland"; }
@@ -28,6 +29,8 @@ public:
     bool transfersUnderWay() override { return !transfers_.empty(); }
     void watchWindow(unsigned long long) override {}
     bool windowDestroyed() override { return false; }
+    int endRequestDescriptor() override { return signals_.descriptor(); }
+    bool endRequested() override { return signals_.endingSignal() != 0; }
     void lendToolkitClipboard(std::function<bool(const std::string&)> setText) override {
         toolkitClipboard_ = std::move(setText);
     }
@@ -36,6 +39,7 @@ private:
     WaylandConnection& connection_;
     Transfers& transfers_;
     std::function<bool(const std::string&)>& toolkitClipboard_;
+    posix::SignalWatch& signals_;
 };
 
 }  // namespace dulmo::wayland

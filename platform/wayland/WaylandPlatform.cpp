@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +29,11 @@ constexpr auto paintWaitLimit = std::chrono::seconds(5);
 // is closed, and the standard streams become /dev/null.
 void detachFromCaller(const std::set<int>& keep) {
     ::setsid();
+    // The signals that end a run were blocked for the parent's loop; the
+    // server that goes on is ended by them as any process is.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     (void)!::chdir("/");
     const int devNull = ::open("/dev/null", O_RDWR);
     if (devNull >= 0) {
@@ -56,6 +62,9 @@ bool WaylandPlatform::open(std::string& diagnosis) {
     connection_ = WaylandConnection::open(diagnosis);
     if (!connection_) return false;
     device_ = std::make_unique<SelectionDevice>(*connection_);
+    // Before Qt can start a thread (see SignalWatch). A signal during the
+    // one-shot window waits until the text is handed on.
+    signals_.start();
     return true;
 }
 
@@ -111,7 +120,7 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
 
 void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
     toolkitLoaded_ = true;
-    ClipboardHost host(*connection_, transfers_, toolkitClipboard_);
+    ClipboardHost host(*connection_, transfers_, toolkitClipboard_, signals_);
     std::string diagnosis;
     if (posix::runWindowModule(app, form, host, diagnosis)) return;
     // Without the window, what it would have shown goes to standard error.

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/NativePlatform.h"
+#include "platform/posix/SignalWatch.h"
 #include "platform/wayland/KeeperProcess.h"
 #include "platform/wayland/clipboard/TextSource.h"
 #include "platform/wayland/clipboard/Transfers.h"
@@ -36,6 +37,7 @@ public:
     bool setClipboardText(const std::string& text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
+    int endingSignal() override { return signals_.endingSignal(); }
 
     // Once open: whether the compositor lets us set the selection without
     // a surface. Without it the X11 path is preferred where there is one.
@@ -67,6 +69,9 @@ private:
     // input serial (lent through the module contract).
     std::function<bool(const std::string&)> toolkitClipboard_;
     KeeperProcess keeper_;
+    // SIGINT, SIGTERM and SIGHUP, watched by the list window's loop: a run
+    // they end hands its last copy to the keeper, as a close does.
+    posix::SignalWatch signals_;
 };
 
 std::unique_ptr<WaylandPlatform> createWaylandPlatform();

@@ -5,6 +5,7 @@ window has closed, until another client copies."""
 
 import os
 import shutil
+import signal
 import tempfile
 
 from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Sway
@@ -85,6 +86,22 @@ class SwayList(CompositorTestCase):
         self.assertIn(b"WAYLAND_DISPLAY", names)
         self.assertTrue(set(names) <= {b"WAYLAND_DISPLAY", b"XDG_RUNTIME_DIR", b"LANG", b"LANGUAGE"}
                         | {name for name in names if name.startswith(b"LC_")}, names)
+
+    def test_a_signal_ends_the_run_as_a_close_does_and_the_copy_stays(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                entry = f"copied before {number.name}".encode()
+                self.window.start(b"first", entry)
+                self.window.double_click_row(self.window.row_centres(2)[1])
+                self.assertEqual(paste_once_it_is(self.desktop, entry), entry)
+                [pid] = self.desktop.processes("dulmo")
+                os.kill(pid, number)
+                # nsenter, which started it, ends the same way it did.
+                self.assertEqual(self.window.process.wait(timeout=30), -number)
+                self.assertEqual(paste(self.desktop), entry)
+                self.assertEqual(len(self.desktop.processes(WL_KEEPER_NAME)), 1)
+                self.desktop.wl_copy(b"between")
+                self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
 
     def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
         self.window.start(b"first", b"second")

@@ -5,7 +5,7 @@
 namespace dulmo::handoff {
 
 void copySelectedEntry(Operations& ops) {
-    std::optional<std::string> text;
+    std::optional<std::string_view> text;
     // The last selected entry in list order wins; single selection has one.
     const int count = ops.entryCount();
     for (int index = 0; index < count; ++index)

@@ -3,7 +3,7 @@
 // form provides them over its list, the clipboard and the argument
 // functions; the unit tests provide a recording fake.
 
-#include <string>
+#include <string_view>
 
 namespace dulmo::handoff {
 
@@ -13,18 +13,19 @@ public:
 
     // N: the arguments after the program's own name.
     virtual int argumentCount() const = 0;
-    // Argument i, 1 <= i <= N, exactly as given.
-    virtual std::string argument(int i) const = 0;
+    // Argument i, 1 <= i <= N, exactly as given; it lasts as long as the run.
+    virtual std::string_view argument(int i) const = 0;
 
     // Replaces the clipboard's whole content by `text`; raises an error when
     // the clipboard cannot be opened.
-    virtual void setClipboardText(const std::string& text) = 0;
+    virtual void setClipboardText(std::string_view text) = 0;
 
     // Appends `text` to the entry list; raises an error when refused.
-    virtual void addEntry(const std::string& text) = 0;
+    virtual void addEntry(std::string_view text) = 0;
     virtual int entryCount() const = 0;
     virtual bool isEntrySelected(int index) const = 0;
-    virtual std::string entryText(int index) const = 0;
+    // The entry's text, valid until the list changes.
+    virtual std::string_view entryText(int index) const = 0;
 
     virtual void showForm() = 0;
     virtual void closeForm() = 0;

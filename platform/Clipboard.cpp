@@ -4,7 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 
-void TClipboard::SetAsText(const std::string& text) {
+void TClipboard::SetAsText(std::string_view text) {
     if (!Application->Native().setClipboardText(text)) throw EClipboardException(SCannotOpenClipboard);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TApplication;
 class TForm;
@@ -21,11 +22,12 @@ public:
     // to check.
     virtual bool open(std::string& diagnosis) = 0;
 
-    // Replaces the clipboard's whole content by `text`, byte for byte.
+    // Replaces the clipboard's whole content by `text`, byte for byte; the
+    // platform keeps a copy of its own if it needs one.
     // Returns false when the clipboard cannot be taken; the caller raises the
     // clipboard error. A copy made by another program at the same moment,
     // and found newer, is left in place: no failure.
-    virtual bool setClipboardText(const std::string& text) = 0;
+    virtual bool setClipboardText(std::string_view text) = 0;
 
     // Shows the application's main form and delivers its events (paint,
     // double-click, menu commands, close box) until the form is closed.

@@ -84,12 +84,12 @@ void TForm1::Close1Click(TObject*) { Close(); }
 void TForm1::Close2Click(TObject*) { Close(); }
 
 int TForm1::argumentCount() const { return ParamCount(); }
-std::string TForm1::argument(int i) const { return ParamStr(i); }
-void TForm1::setClipboardText(const std::string& text) { Clipboard()->SetAsText(text); }
-void TForm1::addEntry(const std::string& text) { List->Items.Add(text); }
+std::string_view TForm1::argument(int i) const { return argumentView(i); }
+void TForm1::setClipboardText(std::string_view text) { Clipboard()->SetAsText(text); }
+void TForm1::addEntry(std::string_view text) { List->Items.Add(std::string(text)); }
 int TForm1::entryCount() const { return List->Count(); }
 bool TForm1::isEntrySelected(int index) const { return List->Selected(index); }
-std::string TForm1::entryText(int index) const { return List->Items[index]; }
+std::string_view TForm1::entryText(int index) const { return List->Items[index]; }
 void TForm1::showForm() { Show(); }
 void TForm1::closeForm() { Close(); }
 

@@ -32,12 +32,12 @@ protected:
 
 private:
     int argumentCount() const override;
-    std::string argument(int i) const override;
-    void setClipboardText(const std::string& text) override;
-    void addEntry(const std::string& text) override;
+    std::string_view argument(int i) const override;
+    void setClipboardText(std::string_view text) override;
+    void addEntry(std::string_view text) override;
     int entryCount() const override;
     bool isEntrySelected(int index) const override;
-    std::string entryText(int index) const override;
+    std::string_view entryText(int index) const override;
     void showForm() override;
     void closeForm() override;
 };

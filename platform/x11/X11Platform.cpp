@@ -29,11 +29,12 @@ bool X11Platform::open(std::string& diagnosis) {
     return true;
 }
 
-bool X11Platform::setClipboardText(const std::string& text) {
+bool X11Platform::setClipboardText(std::string_view text) {
     if (!x_ || x_->lost()) return false;
     // Another client's copy that came after ours is no failure: the user's
     // latest copy is on the clipboard, as it should be, and we leave it.
-    const TakeResult result = owner_->take(text);
+    // The owner keeps the one copy of the text that it serves.
+    const TakeResult result = owner_->take(std::string(text));
     const bool taken = result != TakeResult::Failed;
     if (result == TakeResult::Taken) textLostWithKeeper_ = false;
     // The take's round trip has brought the detection's answers.

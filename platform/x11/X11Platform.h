@@ -18,7 +18,7 @@ namespace dulmo::x11 {
 class X11Platform : public NativePlatform {
 public:
     bool open(std::string& diagnosis) override;
-    bool setClipboardText(const std::string& text) override;
+    bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }

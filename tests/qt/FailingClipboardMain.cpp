@@ -15,7 +15,7 @@ namespace {
 class FailingClipboardPlatform : public NativePlatform {
 public:
     bool open(std::string& diagnosis) override { return real_->open(diagnosis); }
-    bool setClipboardText(const std::string&) override { return false; }
+    bool setClipboardText(std::string_view) override { return false; }
     void runEventLoop(TApplication& app, TForm& mainForm) override { real_->runEventLoop(app, mainForm); }
     bool keepClipboardAfterExit(std::string& diagnosis) override { return real_->keepClipboardAfterExit(diagnosis); }
 

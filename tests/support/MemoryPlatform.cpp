@@ -2,9 +2,9 @@
 
 #include "platform/Application.h"
 
-bool MemoryPlatform::setClipboardText(const std::string& text) {
+bool MemoryPlatform::setClipboardText(std::string_view text) {
     if (clipboardFails) return false;
-    clipboard = text;
+    clipboard = std::string(text);
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     bool closedByUser = false;
 
     bool open(std::string&) override { return true; }
-    bool setClipboardText(const std::string& text) override;
+    bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
 };

@@ -23,15 +23,15 @@ public:
     std::vector<std::string> log;
 
     int argumentCount() const override { return static_cast<int>(arguments.size()); }
-    std::string argument(int i) const override { return arguments.at(static_cast<std::size_t>(i - 1)); }
-    void setClipboardText(const std::string& text) override {
+    std::string_view argument(int i) const override { return arguments.at(static_cast<std::size_t>(i - 1)); }
+    void setClipboardText(std::string_view text) override {
         if (clipboardFails) throw std::runtime_error("clipboard");
-        log.push_back("clipboard " + text);
+        log.push_back("clipboard " + std::string(text));
     }
-    void addEntry(const std::string& text) override {
+    void addEntry(std::string_view text) override {
         if (static_cast<int>(entries.size()) == addFailsAt) throw std::runtime_error("entry");
-        entries.push_back(text);
-        log.push_back("add " + text);
+        entries.emplace_back(text);
+        log.push_back("add " + std::string(text));
     }
     int entryCount() const override { return static_cast<int>(entries.size()); }
     bool isEntrySelected(int index) const override {
@@ -39,7 +39,7 @@ public:
             if (s == index) return true;
         return false;
     }
-    std::string entryText(int index) const override { return entries.at(static_cast<std::size_t>(index)); }
+    std::string_view entryText(int index) const override { return entries.at(static_cast<std::size_t>(index)); }
     void showForm() override { log.push_back("show"); }
     void closeForm() override { log.push_back("close"); }
 };

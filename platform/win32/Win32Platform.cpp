@@ -34,7 +34,7 @@ public:
     }
 
     // The model's text is UTF-8; the clipboard gets its UTF-16 form.
-    bool setClipboardText(const std::string& text) override {
+    bool setClipboardText(std::string_view text) override {
         return putClipboardText(clipboardOwner_, wideFromUtf8(text));
     }
 

@@ -41,7 +41,7 @@ public:
         diagnosis = messages::noDisplayReached(display, waylandDiagnosis);
         return false;
     }
-    bool setClipboardText(const std::string& text) override { return chosen_ && chosen_->setClipboardText(text); }
+    bool setClipboardText(std::string_view text) override { return chosen_ && chosen_->setClipboardText(text); }
     void runEventLoop(TApplication& app, TForm& mainForm) override {
         if (chosen_) chosen_->runEventLoop(app, mainForm);
     }

@@ -78,15 +78,15 @@ bool WaylandPlatform::select(const std::string& text, uint32_t focusSerial) {
     return holdsSelection() && !connection_->lost();
 }
 
-bool WaylandPlatform::setClipboardText(const std::string& text) {
+bool WaylandPlatform::setClipboardText(std::string_view text) {
     if (!connection_ || connection_->lost()) return false;
-    if (connection_->offersDataControl()) return select(text);
+    if (connection_->offersDataControl()) return select(std::string(text));
     // Without data-control only a focused surface may set the selection:
     // the one-shot window does, once the keyboard enters it; in the list
     // window Qt's clipboard does, from Qt's own connection. What the
     // compositor keeps of it after we end is what stays.
-    if (toolkitLoaded_) return toolkitClipboard_ && toolkitClipboard_(text);
-    awaitingFocus_ = text;
+    if (toolkitLoaded_) return toolkitClipboard_ && toolkitClipboard_(std::string(text));
+    awaitingFocus_ = std::string(text);
     return true;
 }
 

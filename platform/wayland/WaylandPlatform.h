@@ -34,7 +34,7 @@ public:
     ~WaylandPlatform() override;
 
     bool open(std::string& diagnosis) override;
-    bool setClipboardText(const std::string& text) override;
+    bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }

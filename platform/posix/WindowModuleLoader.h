@@ -2,6 +2,11 @@
 // Loads the interactive window module (dulmo-qt.so) and runs its window.
 // Only runs whose window must stay open, or that have an error to show, come
 // here: the one-shot runs never load the toolkit.
+//
+// Two programs define it: the full program (dulmo-list) loads the module
+// (WindowModuleLoader.cpp); the program a user starts, which has neither the
+// toolkit nor the shared C++ runtime, execs the full program with the same
+// arguments instead (ListProgramLauncher.cpp) and returns only on failure.
 
 #include <string>
 
@@ -12,8 +17,12 @@ class TForm;
 
 namespace dulmo::posix {
 
+// The full program, found as the helpers are.
+inline constexpr const char* dulmoListProgramName = "dulmo-list";
+
 // True once the module has run the window to its end; otherwise false with
-// a one-line diagnosis (the module is missing, or could not be loaded).
+// a one-line diagnosis (the module or the full program is missing, or could
+// not be loaded).
 bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::WindowHost& host, std::string& diagnosis);
 
 }  // namespace dulmo::posix

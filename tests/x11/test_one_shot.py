@@ -104,13 +104,21 @@ class RunEnds(XTestCase):
         self.assertIn(b"dulmo-keeper", result.stderr)
 
     def test_without_the_list_window_a_list_run_fails_clearly(self):
-        # A copy of the program alone, whatever else the build folder holds.
-        with tempfile.TemporaryDirectory() as alone:
-            program = shutil.copy(DULMO, alone)
-            result = self.run_dulmo("one", "two", program=program)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.count(b"\n"), 1)
-        self.assertIn(b"dulmo-qt.so is missing", result.stderr)
+        # Copies of the program with some of its helpers, whatever else the
+        # build folder holds: the list run needs the full program and its module.
+        cases = {
+            "program alone": ((), b"dulmo-list is missing"),
+            "full program without its module": (("dulmo-list",), b"dulmo-qt.so is missing"),
+        }
+        for name, (helpers, missing) in cases.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                program = shutil.copy(DULMO, folder)
+                for helper in helpers:
+                    shutil.copy(os.path.join(BIN_DIR, helper), folder)
+                result = self.run_dulmo("one", "two", program=program)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertIn(missing, result.stderr)
 
 
 class RacingCopies(XTestCase):
@@ -237,13 +245,15 @@ class Refused(XTestCase):
 
 
 class NoToolkit(unittest.TestCase):
-    def test_program_and_keeper_link_no_qt_and_no_xlib(self):
+    def test_program_and_keeper_link_no_qt_no_xlib_and_no_shared_cxx_runtime(self):
+        # The one-shot runs load neither; the list execs the full program, which does.
         for name in ("dulmo", "dulmo-keeper"):
             with self.subTest(name):
                 libraries = subprocess.run(["ldd", os.path.join(BIN_DIR, name)], capture_output=True,
                                            text=True, check=True).stdout
                 self.assertNotIn("libQt", libraries)
                 self.assertNotIn("libX11.so", libraries)
+                self.assertNotIn("libstdc++.so", libraries)
 
 
 if __name__ == "__main__":

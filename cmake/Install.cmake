@@ -1,6 +1,8 @@
 # Installation and the Debian package.
 #
 #   bin/dulmo                      the program
+#   libexec/dulmo/dulmo-list       the program with the window module's loader,
+#                                  which bin/dulmo execs for the list window
 #   libexec/dulmo/dulmo-keeper     the background keeper of the clipboard
 #   libexec/dulmo/dulmo-wl-keeper  its Wayland counterpart
 #   libexec/dulmo/dulmo-qt.so      the interactive window module
@@ -26,7 +28,7 @@ set(DULMO_HOMEPAGE "" CACHE STRING "The project's web site, for the Debian packa
 set(DULMO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/dulmo)
 
 install(TARGETS dulmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS dulmo-keeper dulmo-wl-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
+install(TARGETS dulmo-list dulmo-keeper dulmo-wl-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
 install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 
 # A stripped install (cpack, cmake --install --strip) strips as dh_strip
@@ -35,7 +37,7 @@ install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-keeper ${DULMO_HELPER_DIR}/dulmo-wl-keeper)
+    foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-list ${DULMO_HELPER_DIR}/dulmo-keeper ${DULMO_HELPER_DIR}/dulmo-wl-keeper)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
                               \"\${root}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()

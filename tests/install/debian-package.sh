@@ -16,7 +16,7 @@ pack() { (cd "$build" && cpack -G DEB -B "$out/$1" >/dev/null 2>&1) && ls "$out/
 deb=$(pack first)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
+for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-list ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
             ./usr/share/applications/dulmo.desktop ./usr/share/icons/hicolor/scalable/apps/dulmo.svg \
             ./usr/share/icons/hicolor/16x16/apps/dulmo.png ./usr/share/icons/hicolor/48x48/apps/dulmo.png \
             ./usr/share/kio/servicemenus/dulmo.desktop ./usr/share/nemo/actions/dulmo.nemo_action \
@@ -58,7 +58,7 @@ has_relation 'fonts-ipafont-gothic \| fonts-japanese-gothic'
 
 tree=$out/tree
 dpkg-deb -x "$deb" "$tree"
-for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dulmo-qt.so; do
+for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dulmo-qt.so; do
   sections=$(readelf -SW "$tree/$binary" | awk '$1 ~ /^\[/ {sub(/^\[ *[0-9]+\] */, ""); print $1}')
   for unneeded in .comment .note .symtab; do
     grep -qx -- "$unneeded" <<<"$sections" && fail "$binary keeps its $unneeded section"
@@ -67,7 +67,7 @@ for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dul
   grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$binary is not linked with -z now"
 done
 # xcb comes from Debian's shared library, not a copy inside the binaries.
-for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-keeper; do
+for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo-keeper; do
   imports=$(nm -D --undefined-only "$tree/$binary")
   grep -qw xcb_connect <<<"$imports" || fail "$binary has its own copy of xcb"
 done

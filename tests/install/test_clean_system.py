@@ -164,7 +164,8 @@ class CleanSystem(DesktopTestCase):
         entries = ["clean one", "clean two"]
         process = self.start_system_dulmo(*entries)
         window = self.wait_for_main_window()
-        self.assertEqual(self.window_program(window), self.system_path("/usr/bin/dulmo"))
+        # The package's program, which execs its full program for the list.
+        self.assertEqual(self.window_program(window), self.system_path("/usr/libexec/dulmo/dulmo-list"))
         self.assert_menu_caption_is_glyphs(self.menu_bar_ink(window))
         self.double_click(window, 40, self.row_centres(window, 2)[1])
         self.assertEqual(self.clipboard_once_it_is(b"clean two"), b"clean two")

@@ -7,6 +7,7 @@
 #include "platform/posix/WindowModuleLoader.h"
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/PlainWindow.h"
+#include "platform/x11/ServingChild.h"
 #include "platform/x11/clipboard/Serving.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
@@ -45,13 +46,10 @@ bool X11Platform::setClipboardText(std::string_view text) {
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
-    // The keeper gets ready while the window shows, off the exit's path.
-    std::string ignored;
-    if (oneShot && owner_->owns()) keeper_.start(owner_->text(), ignored);
     if (oneShot && runPlainWindow(app, form)) return;
-    // The text may change while the window stays open: a keeper is started
-    // afresh at the end, with the text of then.
-    keeper_.standDown();
+    // Once the toolkit may be loaded, this process never forks: the text is
+    // handed to a keeper at the end.
+    toolkitMayBeLoaded_ = true;
     runInteractiveWindow(app, form);
 }
 
@@ -102,12 +100,10 @@ void X11Platform::handOverWhileFocused(PlainWindow& window) {
         const TakeResult taken = owner_->take(owner_->text());
         if (taken == TakeResult::Overtaken && clipboardRefusedByCompositor(*x_)) continue;
         if (taken != TakeResult::Taken) break;
+        // The compositor has looked at our targets: nothing else changes
+        // the owner, as this process serves on at exit, in a child that
+        // keeps this connection and the window that took the clipboard.
         if (waitForTargetsRequest(*x_, *owner_, acceptedBy)) {
-            // The keeper's take is the next owner change the compositor
-            // sees: it must come while the window still has focus. What
-            // fails here is tried again at exit, where a failure is reported.
-            std::string diagnosis;
-            handOver(diagnosis);
             noteTakenBack();
             return;
         }
@@ -147,6 +143,19 @@ void X11Platform::drainArrivedEvents() {
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
     if (x_->lost()) return connectionLost(diagnosis);
+    return toolkitMayBeLoaded_ ? handOver(diagnosis) : serveOnInChild(diagnosis);
+}
+
+bool X11Platform::serveOnInChild(std::string& diagnosis) {
+    // A compositor that put its own clipboard back, or a keeper that gave
+    // no answer, is handOver()'s to tell.
+    if (takenBackByCompositor_ || textLostWithKeeper_) return handOver(diagnosis);
+    // A SelectionClear among what the server has sent means another client
+    // owns the clipboard now.
+    drainArrivedEvents();
+    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
+    // From here the connection is the child's; this process only ends.
+    if (forkServingChild(*x_, *owner_)) return true;
     return handOver(diagnosis);
 }
 

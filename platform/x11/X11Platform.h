@@ -2,7 +2,8 @@
 // The X11 implementation of NativePlatform, on xcb: one connection, the
 // owner of CLIPBOARD, the plain window of the one-shot runs, the loading of
 // the interactive window for the others, and the hand-off of the text at
-// exit (to a clipboard manager, otherwise to dulmo-keeper).
+// exit (to a clipboard manager; otherwise, after a one-shot run, to a forked
+// child of this process, and after the list window to dulmo-keeper).
 
 #include <memory>
 
@@ -29,7 +30,8 @@ private:
     bool runPlainWindow(TApplication& app, TForm& form);
     void runInteractiveWindow(TApplication& app, TForm& form);
     // Under Xwayland, with the one-shot window still shown: the clipboard
-    // taken again once the window has focus, and handed over while it has.
+    // taken again once the window has focus, so the compositor sees an owner
+    // change while an X11 window has it.
     void handOverWhileFocused(PlainWindow& window);
     // The text to a clipboard manager that keeps it, otherwise to the
     // keeper; true when one of them holds it or another client owns the
@@ -39,6 +41,10 @@ private:
     // compositor refused the clipboard and put its own back (or none), so
     // that the end of the run reports the text as not kept.
     void noteTakenBack();
+    // At the end of a one-shot run: to a clipboard manager that keeps it,
+    // otherwise this process serves on in a forked child (ServingChild.h),
+    // and the keeper only if no child could be forked.
+    bool serveOnInChild(std::string& diagnosis);
     void drainArrivedEvents();
     bool interrupted() { return signals_.endingSignal() != 0; }
     // The end of a run whose server has gone away: false, with its line.
@@ -55,6 +61,7 @@ private:
     // A keeper that did not answer in time was ended after our text may
     // have gone to it: the text counts as not kept until a new take.
     bool textLostWithKeeper_ = false;
+    bool toolkitMayBeLoaded_ = false;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

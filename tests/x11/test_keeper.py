@@ -8,8 +8,11 @@ import tempfile
 import time
 import unittest
 
-from support.xsession import (DULMO, IDLE_CPU_BOUND, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase, cpu_seconds,
-                              stop_process, wait_until)
+from Xlib import display
+from Xlib.ext import xfixes
+
+from support.xsession import (DULMO, IDLE_CPU_BOUND, LARGEST_ARGUMENT, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase,
+                              cpu_seconds, stop_process, wait_until)
 
 
 class Keeper(XTestCase):
@@ -185,6 +188,44 @@ class KeeperEnvironment(XTestCase):
             self.assertEqual(variables[b"XAUTHORITY"], os.path.join(home, ".Xauthority").encode())
             self.assertNotIn(b"HOME", variables)
             self.assertNotIn(b"API_TOKEN", variables)
+
+class OwnerChanges(XTestCase):
+    """A copy changes the clipboard's owner once, as xclip's does: tools that
+    keep a history of the clipboard by watching its owner (clipit, diodon)
+    record one entry per copy, not a burst of them."""
+
+    def watch_owner(self):
+        watcher = display.Display(self.x.display)
+        self.addCleanup(watcher.close)
+        watcher.xfixes_query_version()
+        watcher.xfixes_select_selection_input(watcher.screen().root, watcher.intern_atom("CLIPBOARD"),
+                                              xfixes.XFixesSetSelectionOwnerNotifyMask)
+        watcher.sync()
+        return watcher
+
+    def owners_seen(self, watcher):
+        # The round trip brings in every notification sent before it.
+        watcher.sync()
+        owners = []
+        while watcher.pending_events():
+            event = watcher.next_event()
+            # python-xlib makes the extension's event classes per display.
+            if type(event).__name__ == "SetSelectionOwnerNotify":
+                owners.append(event.owner.id)
+        return owners
+
+    def test_each_one_argument_run_changes_the_owner_once(self):
+        cases = {"short": b"once", "largest argument": bytes(33 + i % 94 for i in range(LARGEST_ARGUMENT))}
+        for name, text in cases.items():
+            with self.subTest(name):
+                watcher = self.watch_owner()
+                self.copy(text)
+                # Every change the run makes is made before it ends.
+                owners = self.owners_seen(watcher)
+                self.assertEqual(len(owners), 1, owners)
+                self.assertEqual(self.clipboard(), text)
+                self.assertEqual(self.owners_seen(watcher), [])
+                self.assertEqual(len(self.x.keepers()), 1)
 
 
 class Load(XTestCase):

@@ -95,13 +95,14 @@ class RunEnds(XTestCase):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         self.assertEqual(self.clipboard(), b"substituted")
 
-    def test_without_the_keeper_the_run_says_the_text_was_not_kept(self):
+    def test_the_program_alone_keeps_its_text_itself(self):
+        # No keeper beside it: the one-argument run's own process serves on.
         with tempfile.TemporaryDirectory() as alone:
             program = shutil.copy(DULMO, alone)
-            result = self.run_dulmo("not kept", program=program)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.count(b"\n"), 1)
-        self.assertIn(b"dulmo-keeper", result.stderr)
+            result = self.run_dulmo("kept alone", program=program)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"kept alone")
+        self.assertEqual(len(self.x.keepers()), 1)
 
     def test_without_the_list_window_a_list_run_fails_clearly(self):
         # Copies of the program with some of its helpers, whatever else the

@@ -150,6 +150,7 @@ XConnection::~XConnection() {
     // xcb_disconnect neither flushes nor waits: answers still in xcb's buffer,
     // or not yet read by the server, would be lost with the connection and
     // their requestors would wait forever. A round trip delivers them first.
+    if (left_) return;
     if (!lost()) sync();
     xcb_disconnect(connection_);
 }

@@ -1,0 +1,63 @@
+#include "platform/x11/ServingChild.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/x11/clipboard/Serving.h"
+
+namespace dulmo::x11 {
+
+namespace {
+
+// Keeps nothing of the caller's: a session of its own (no terminal, no
+// signal meant for the caller's process group), "/", /dev/null for the
+// standard streams and no descriptor but the connection; signals as a fresh
+// program has them, but a server that goes away ends it without SIGPIPE.
+void detach(int connection) {
+    ::prctl(PR_SET_NAME, "dulmo-keeper");
+    ::setsid();
+    (void)!::chdir("/");
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+        for (int stream = 0; stream <= 2; ++stream)
+            if (devNull != stream) ::dup2(devNull, stream);
+        if (devNull > 2 && devNull != connection) ::close(devNull);
+    }
+    if (connection > 3) ::close_range(3, static_cast<unsigned>(connection) - 1, 0);
+    ::close_range(static_cast<unsigned>(connection) + 1, UINT_MAX, 0);
+    // What the program freed on its way here goes back to the system.
+    ::malloc_trim(0);
+}
+
+}  // namespace
+
+bool forkServingChild(XConnection& x, SelectionOwner& owner) {
+    // Nothing of ours may be left in xcb's buffer: both processes would send it.
+    x.flush();
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child > 0) {
+        x.leaveToOtherProcess();
+        return true;
+    }
+    detach(x.descriptor());
+    serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.owns(); });
+    // Pieces already promised to a requestor still go out.
+    finishTransfers(x, owner);
+    if (!x.lost()) x.sync();
+    ::_exit(0);
+}
+
+}  // namespace dulmo::x11

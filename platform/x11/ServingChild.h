@@ -1,0 +1,26 @@
+#pragma once
+// The one-shot run's own process goes on serving the clipboard once the
+// program has ended, as xclip and xsel do: a child forked when the window's
+// work is done keeps the X connection and the window that took the
+// clipboard, so each copy changes the clipboard's owner once (history tools
+// that watch owners see one change, not our window's and then a keeper's).
+// Only a process that never loaded the toolkit forks: the list window's
+// hand-off at its close starts dulmo-keeper instead.
+//
+// The child is the keeper in all but its start: named dulmo-keeper, in a
+// session of its own, from "/", with /dev/null as its standard streams and
+// no other descriptor than its X connection, so a caller reading our output
+// (`out=$(dulmo x)`) sees the end at once. It serves until another client
+// takes the clipboard or the server goes, then exits.
+
+#include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/XConnection.h"
+
+namespace dulmo::x11 {
+
+// In this process, true once the child serves: the connection is then the
+// child's, and this process must not use it again. False if no child could
+// be forked; nothing has changed then.
+bool forkServingChild(XConnection& x, SelectionOwner& owner);
+
+}  // namespace dulmo::x11

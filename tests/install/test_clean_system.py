@@ -158,7 +158,8 @@ class CleanSystem(DesktopTestCase):
         self.assertEqual(self.clipboard(), b"clean system text")
         keepers = self.x.keepers()
         self.assertEqual(len(keepers), 1)
-        self.assertEqual(os.readlink(f"/proc/{keepers[0]}/exe"), self.system_path("/usr/libexec/dulmo/dulmo-keeper"))
+        # The run's own process serves on, forked.
+        self.assertEqual(os.readlink(f"/proc/{keepers[0]}/exe"), self.system_path("/usr/bin/dulmo"))
 
     def test_list_run_shows_japanese_and_its_copy_outlives_the_window(self):
         entries = ["clean one", "clean two"]

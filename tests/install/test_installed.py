@@ -36,14 +36,14 @@ class RelocatedTree(DesktopTestCase):
         self.program = install_relocated(self.root.name)
         self.tree = os.path.dirname(os.path.dirname(self.program))
 
-    def test_one_argument_run_copies_through_the_installed_keeper(self):
+    def test_one_argument_run_copies_and_serves_its_text_itself(self):
         result = self.run_dulmo("installed text", program=self.program)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.clipboard(), b"installed text")
+        # The run's own process serves on, forked; the keeper is the list's.
         keepers = self.x.keepers()
         self.assertEqual(len(keepers), 1)
-        self.assertEqual(os.readlink(f"/proc/{keepers[0]}/exe"),
-                         os.path.join(self.tree, "libexec", "dulmo", "dulmo-keeper"))
+        self.assertEqual(os.readlink(f"/proc/{keepers[0]}/exe"), self.program)
 
     def test_list_run_opens_the_installed_window_module(self):
         process = self.start_dulmo("first", "second", program=self.program)

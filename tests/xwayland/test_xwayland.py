@@ -137,17 +137,16 @@ class SwayAfterFocus(OneShotChecks, ListChecks, XwaylandTestCase):
         super().setUp()
         self.desktop.focus_x11_once()
 
-    def test_text_lost_is_no_success(self):
-        # Without its keeper nothing keeps the text: the run says so, in
-        # one line, with status 1 (wlroots' manager claims to have saved it).
+    def test_text_is_kept_without_the_keeper(self):
+        # wlroots' manager claims to have saved the text and keeps nothing:
+        # the run's own process serves it on, with no keeper installed.
         lone = os.path.join(self.desktop.state, "lone")
         os.mkdir(lone)
         shutil.copy(DULMO, lone)
         os.chmod(lone, 0o755)
-        result = self.run_dulmo("lost", program=os.path.join(lone, "dulmo"))
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.count(b"\n"), 1)
-        self.assertIn(b"dulmo-keeper is not installed", result.stderr)
+        result = self.run_dulmo("kept alone", program=os.path.join(lone, "dulmo"))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assert_reaches_both(b"kept alone")
 
 
 class SwayNeverFocused(XwaylandTestCase):

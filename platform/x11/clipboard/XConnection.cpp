@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <xcb/bigreq.h>
+
 #include "platform/Messages.h"
 
 namespace dulmo::x11 {
@@ -124,26 +126,34 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
         diagnosis = reason.empty() ? messages::cannotOpenDisplay(display) : messages::displayRefused(display, reason);
         return nullptr;
     }
-    // BIG-REQUESTS is negotiated alongside the atoms instead of after them.
-    xcb_prefetch_maximum_request_length(connection);
+    // BIG-REQUESTS costs no round trip of its own: the question whether the
+    // server has it goes with the atoms, and its enabling with the next
+    // round trip after them; its answer is read when a text is served.
+    xcb_prefetch_extension_data(connection, &xcb_big_requests_id);
     Atoms atoms;
     if (!atoms.intern(connection)) {
         xcb_disconnect(connection);
         diagnosis = messages::cannotOpenDisplay(display);
         return nullptr;
     }
+    xcb_prefetch_maximum_request_length(connection);
     return std::unique_ptr<XConnection>(new XConnection(connection, screen, atoms));
 }
 
 XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms)
-    : connection_(connection), screen_(screen), atoms_(atoms) {
-    // In units of four bytes, BIG-REQUESTS included. A text that fits in one
-    // request goes whole, as peer owners send it: every piece of an INCR
-    // transfer costs the requestor a round trip through the server.
-    const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection)} * 4;
-    const std::size_t headerBytes =
-        changePropertyHeaderBytes + (requestBytes > coreRequestLimitBytes ? bigRequestLengthBytes : 0);
-    maximumPropertyBytes_ = requestBytes - headerBytes;
+    : connection_(connection), screen_(screen), atoms_(atoms) {}
+
+std::size_t XConnection::maximumPropertyBytes() const {
+    if (maximumPropertyBytes_ == 0) {
+        // In units of four bytes, BIG-REQUESTS included. A text that fits in
+        // one request goes whole, as peer owners send it: every piece of an
+        // INCR transfer costs the requestor a round trip through the server.
+        const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4;
+        const std::size_t headerBytes =
+            changePropertyHeaderBytes + (requestBytes > coreRequestLimitBytes ? bigRequestLengthBytes : 0);
+        maximumPropertyBytes_ = requestBytes - headerBytes;
+    }
+    return maximumPropertyBytes_;
 }
 
 XConnection::~XConnection() {
@@ -247,7 +257,7 @@ void XConnection::sendEvent(xcb_window_t destination, const EventBytes& event) {
 void XConnection::replacePropertyThenSend(xcb_window_t window, xcb_atom_t property, const PropertyValue& value,
                                           xcb_window_t destination, const EventBytes& event) {
     const std::size_t bytes = value.bytes();
-    if (bytes > maximumPropertyBytes_) {
+    if (bytes > maximumPropertyBytes()) {
         // Not ours to send whole; xcb refuses it the way it refuses any
         // request that is too long.
         replaceProperty(window, property, value);

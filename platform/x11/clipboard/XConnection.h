@@ -44,7 +44,7 @@ public:
 
     // The largest property payload sent in one request: the server's maximum
     // request less the ChangeProperty header. A larger text goes by INCR.
-    std::size_t maximumPropertyBytes() const { return maximumPropertyBytes_; }
+    std::size_t maximumPropertyBytes() const;
 
     // The next event, waiting until `deadline` at most (a deadline already
     // past: without waiting). Null on time-out or when the connection is
@@ -96,7 +96,8 @@ private:
     xcb_connection_t* connection_;
     const xcb_screen_t* screen_;
     Atoms atoms_;
-    std::size_t maximumPropertyBytes_ = 0;
+    // Read on first use (see open()).
+    mutable std::size_t maximumPropertyBytes_ = 0;
     std::deque<EventPointer> deferred_;
     int alsoWatched_ = -1;
     std::function<void()> onAlsoWatchedReadable_;

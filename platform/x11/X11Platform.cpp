@@ -32,6 +32,7 @@ bool X11Platform::open(std::string& diagnosis) {
 
 bool X11Platform::setClipboardText(std::string_view text) {
     if (!x_ || x_->lost()) return false;
+    tried_ = true;
     // Another client's copy that came after ours is no failure: the user's
     // latest copy is on the clipboard, as it should be, and we leave it.
     // The owner keeps the one copy of the text that it serves.
@@ -143,6 +144,9 @@ void X11Platform::drainArrivedEvents() {
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
     if (x_->lost()) return connectionLost(diagnosis);
+    // A run that never tried to take the clipboard has nothing to hand on
+    // and no request to answer.
+    if (!tried_) return true;
     return toolkitMayBeLoaded_ ? handOver(diagnosis) : serveOnInChild(diagnosis);
 }
 
@@ -151,9 +155,13 @@ bool X11Platform::serveOnInChild(std::string& diagnosis) {
     // no answer, is handOver()'s to tell.
     if (takenBackByCompositor_ || textLostWithKeeper_) return handOver(diagnosis);
     // A SelectionClear among what the server has sent means another client
-    // owns the clipboard now.
-    drainArrivedEvents();
+    // owns the clipboard now. The question for a manager is the round trip
+    // that brings in what was sent before it: a manager asked just after
+    // such a clear saves the newer copy, which stands either way.
+    serveArrived(*x_, *owner_);
     if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
+    serveArrived(*x_, *owner_);
+    if (!owner_->owns()) return true;
     // From here the connection is the child's; this process only ends.
     if (forkServingChild(*x_, *owner_)) return true;
     return handOver(diagnosis);

@@ -62,6 +62,8 @@ private:
     // have gone to it: the text counts as not kept until a new take.
     bool textLostWithKeeper_ = false;
     bool toolkitMayBeLoaded_ = false;
+    // setClipboardText() was called: requests may have reached us.
+    bool tried_ = false;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

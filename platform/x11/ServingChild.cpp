@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 
+#include "platform/Arguments.h"
 #include "platform/x11/clipboard/Serving.h"
 
 namespace dulmo::x11 {
@@ -41,6 +44,19 @@ void detach(int connection) {
     ::malloc_trim(0);
 }
 
+// The arguments are not read here again, and the owner serves a copy of its
+// own: the pages that lie wholly inside an argument (argv's copy of a long
+// text) go back to the system, so the child holds the text once.
+void dropArguments() {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    for (int i = 1; i <= ParamCount(); ++i) {
+        const std::string_view argument = argumentView(i);
+        const auto start = reinterpret_cast<std::uintptr_t>(argument.data());
+        const std::uintptr_t begin = (start + page - 1) & ~(page - 1), end = (start + argument.size()) & ~(page - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    }
+}
+
 }  // namespace
 
 bool forkServingChild(XConnection& x, SelectionOwner& owner) {
@@ -53,6 +69,7 @@ bool forkServingChild(XConnection& x, SelectionOwner& owner) {
         return true;
     }
     detach(x.descriptor());
+    dropArguments();
     serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.owns(); });
     // Pieces already promised to a requestor still go out.
     finishTransfers(x, owner);

@@ -10,8 +10,9 @@
 // The child is the keeper in all but its start: named dulmo-keeper, in a
 // session of its own, from "/", with /dev/null as its standard streams and
 // no other descriptor than its X connection, so a caller reading our output
-// (`out=$(dulmo x)`) sees the end at once. It serves until another client
-// takes the clipboard or the server goes, then exits.
+// (`out=$(dulmo x)`) sees the end at once; it holds the text once, in the
+// owner, as argv's pages go back to the system. It serves until another
+// client takes the clipboard or the server goes, then exits.
 
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"

@@ -1,6 +1,7 @@
 #include "platform/posix/WindowModuleLoader.h"
 
 #include <dlfcn.h>
+#include <sys/prctl.h>
 
 #include "platform/Messages.h"
 #include "platform/posix/HelperLocator.h"
@@ -8,6 +9,9 @@
 namespace dulmo::posix {
 
 bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::WindowHost& host, std::string& diagnosis) {
+    // dulmo execs this program for the window, in the same process: it goes
+    // on by the name the user started it with, as ps and pgrep show it.
+    ::prctl(PR_SET_NAME, "dulmo");
     const std::string path = findHelper(dulmoWindowModuleName);
     if (path.empty()) {
         diagnosis = messages::windowModuleMissing(dulmoWindowModuleName);

@@ -38,16 +38,6 @@ bool isKeptForKeeper(std::string_view variable) {
     return false;
 }
 
-std::vector<std::string> keeperEnvironment() {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
-        if (isKeptForKeeper(*variable)) variables.emplace_back(*variable);
-    const char* authority = std::getenv("XAUTHORITY");
-    const char* home = std::getenv("HOME");
-    if (!authority && home)
-        variables.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
-    return variables;
-}
 
 // The keeper's process: a child in a session of its own, so that it holds
 // no terminal and no signal meant for our process group reaches it; it opens
@@ -209,6 +199,17 @@ void KeeperProcess::standDown() {
     else
         endNow(pid_);
     pid_ = -1;
+}
+
+std::vector<std::string> keeperEnvironment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (isKeptForKeeper(*variable)) variables.emplace_back(*variable);
+    const char* authority = std::getenv("XAUTHORITY");
+    const char* home = std::getenv("HOME");
+    if (!authority && home)
+        variables.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+    return variables;
 }
 
 }  // namespace dulmo::x11

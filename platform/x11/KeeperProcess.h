@@ -19,8 +19,13 @@
 #include <xcb/xcb.h>
 
 #include <string>
+#include <vector>
 
 namespace dulmo::x11 {
+
+// What a process that keeps the text keeps of our environment (the display's
+// variables and the locale's; see KeeperProcess.cpp), as "NAME=value".
+std::vector<std::string> keeperEnvironment();
 
 enum class TakeOverAnswer {
     Owns,      // the keeper owns CLIPBOARD now

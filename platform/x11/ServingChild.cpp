@@ -9,8 +9,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/Arguments.h"
+#include "platform/x11/KeeperProcess.h"
 #include "platform/x11/clipboard/Serving.h"
 
 namespace dulmo::x11 {
@@ -57,6 +62,32 @@ void dropArguments() {
     }
 }
 
+// The environment, readable in /proc for as long as the child runs, keeps
+// what dulmo-keeper's does and nothing else (the caller's shell may hold
+// tokens): the kept variables are written over the environment's own
+// memory, and the rest of it is cleared.
+void keepOnlyKeeperEnvironment() {
+    std::string block;
+    for (const std::string& variable : keeperEnvironment()) block += variable + '\0';
+    std::ifstream stat("/proc/self/stat");
+    std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return;
+    std::istringstream fields(line.substr(close + 2));
+    // env_start and env_end are the 50th and 51st fields; the state is the 3rd.
+    std::string field;
+    std::uintptr_t start = 0, end = 0;
+    for (int number = 3; number <= 51 && fields >> field; ++number) {
+        if (number == 50) start = std::stoull(field);
+        if (number == 51) end = std::stoull(field);
+    }
+    if (start == 0 || end <= start) return;
+    char* area = reinterpret_cast<char*>(start);
+    const std::size_t size = end - start;
+    std::memset(area, 0, size);
+    if (block.size() <= size) std::memcpy(area, block.data(), block.size());
+}
+
 }  // namespace
 
 bool forkServingChild(XConnection& x, SelectionOwner& owner) {
@@ -68,7 +99,11 @@ bool forkServingChild(XConnection& x, SelectionOwner& owner) {
         x.leaveToOtherProcess();
         return true;
     }
+    // The program's signal descriptor is closed here: the child watches its
+    // connection alone, and its signals act as a fresh program's do.
+    x.watchAlso(-1, {});
     detach(x.descriptor());
+    keepOnlyKeeperEnvironment();
     dropArguments();
     serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.owns(); });
     // Pieces already promised to a requestor still go out.

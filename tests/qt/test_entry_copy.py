@@ -1,11 +1,15 @@
 """The list run: what a double-click copies, and what copies nothing."""
 
+import os
+import shutil
+import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
 from support.desktop import DesktopTestCase
-from support.xsession import DULMO, stop_process
+from support.xsession import BIN_DIR, DULMO, KEEPER_NAME, PROMPT, stop_process, wait_until
 
 # Entries in argument order: equal entries (not side by side, so each copy
 # changes the clipboard), bytes that are not UTF-8, Japanese, white space,
@@ -98,6 +102,68 @@ class NothingCopied(DesktopTestCase):
         for key in ("Down", "Down", "Up", "End", "Home", "Next", "Prior", "space", "Return"):
             self.xdotool("key", key)
         self.close_and_expect_clipboard(window, process, b"what the user had")
+
+
+class StalledKeeperAtClose(DesktopTestCase):
+    """The list window's close hands its copy to dulmo-keeper. A keeper that
+    does not answer within its bound (it stops itself here, before it has
+    even read the text) is ended and collected before the run reports the
+    failure, so that the status and the clipboard agree."""
+
+    def setUp(self):
+        super().setUp()
+        self.tree = tempfile.mkdtemp(prefix="dulmo-stalled-")
+        self.addCleanup(shutil.rmtree, self.tree, True)
+        for name in os.listdir(BIN_DIR):
+            if name.startswith("dulmo") and name != KEEPER_NAME:
+                shutil.copy2(os.path.join(BIN_DIR, name), self.tree)
+        self.pid_file = os.path.join(self.tree, "keeper.pid")
+        keeper = os.path.join(self.tree, KEEPER_NAME)
+        with open(keeper, "w") as script:
+            script.write(f"#!/bin/sh\necho $$ > {self.pid_file}\nkill -STOP $$\n"
+                         f"exec {os.path.join(BIN_DIR, KEEPER_NAME)}\n")
+        os.chmod(keeper, 0o755)
+
+    def close_with_a_stalled_keeper(self):
+        process, _ = self.start_and_copy([b"first", b"second"], 1, program=os.path.join(self.tree, "dulmo"))
+        self.xdotool("key", "alt+x")
+        self.assertTrue(wait_until(lambda: os.path.exists(self.pid_file) and open(self.pid_file).read().strip()))
+        keeper = int(open(self.pid_file).read())
+        self.addCleanup(kill_quietly, keeper)
+        self.assertTrue(wait_until(lambda: stopped(keeper)), "the keeper did not stop itself")
+        return process, keeper
+
+    def test_the_keeper_is_ended_before_the_failure_is_reported(self):
+        process, keeper = self.close_with_a_stalled_keeper()
+        _, errors = process.communicate(timeout=PROMPT)
+        self.assertEqual((process.returncode, errors),
+                         (1, b"dulmo: the clipboard could not be kept: dulmo-keeper did not take it over\n"))
+        # Killed and collected: resumed, it would take the clipboard with the
+        # text the run has just reported as not kept.
+        self.assertFalse(os.path.exists(f"/proc/{keeper}"))
+        self.assertIsNone(self.clipboard())
+
+    def test_a_server_gone_at_the_hand_off_is_reported_as_the_cause(self):
+        process, _ = self.close_with_a_stalled_keeper()
+        self.x.kill()
+        _, errors = process.communicate(timeout=PROMPT)
+        self.assertEqual((process.returncode, errors), (1, b"dulmo: the connection to the X server was lost; "
+                                                           b"the text did not stay on the clipboard\n"))
+
+
+def stopped(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+    except OSError:
+        return False
+
+
+def kill_quietly(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 if __name__ == "__main__":

@@ -217,11 +217,11 @@ class DesktopTestCase(XTestCase):
     def double_click(self, window, x, y):
         self.xdotool("mousemove", "--window", window, x, y, "click", "--repeat", 2, "--delay", 40, 1)
 
-    def start_and_copy(self, entries, index):
+    def start_and_copy(self, entries, index, program=DULMO):
         """Starts a list run of `entries` and copies entry `index` by a
         double-click; returns the process and its window once the clipboard
         holds that entry."""
-        process = self.start_dulmo(*entries)
+        process = self.start_dulmo(*entries, program=program)
         window = self.wait_for_main_window()
         self.double_click(window, 40, self.row_centres(window, len(entries))[index])
         self.assertEqual(self.clipboard_once_it_is(entries[index]), entries[index])

@@ -111,46 +111,6 @@ class KeeperWindowDestroyed(XTestCase):
         self.assertEqual(len(self.x.keepers()), 1)
 
 
-class StalledKeeper(XTestCase):
-    """A keeper that does not answer within its bound (stopped here) is ended
-    before the run reports the failure, so the status and the clipboard
-    agree."""
-
-    def start_with_stalled_keeper(self, text):
-        """A one-argument run whose keeper is stopped before it is asked to
-        take over; returns the run, the keeper and a wait for the run's
-        window to go, right before the hand-off."""
-        window_destroyed = self.hold_windows_unmapped()
-        run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-        self.addCleanup(stop_process, run)
-        keepers = wait_until(self.x.keepers, step=0.01)
-        self.assertEqual(len(keepers), 1)
-        os.kill(keepers[0], signal.SIGSTOP)
-        self.addCleanup(kill_quietly, keepers[0])
-        return run, keepers[0], window_destroyed
-
-    def test_the_keeper_is_ended_before_the_failure_is_reported(self):
-        run, keeper, _ = self.start_with_stalled_keeper(b"stalled")
-        _, errors = run.communicate(timeout=PROMPT)
-        self.assertEqual((run.returncode, errors),
-                         (1, b"dulmo: the clipboard could not be kept: dulmo-keeper did not take it over\n"))
-        # Killed and reaped: resumed, it would have taken the clipboard with
-        # the text the run has just reported as not kept.
-        self.assertFalse(alive(keeper))
-        kill_quietly(keeper, signal.SIGCONT)
-        self.assertIsNone(self.clipboard())
-        self.assertEqual(self.x.keepers(), [])
-
-    def test_a_server_gone_at_the_hand_off_is_reported_as_the_cause(self):
-        run, _, window_destroyed = self.start_with_stalled_keeper(b"server gone")
-        self.assertTrue(window_destroyed())
-        self.x.kill()
-        _, errors = run.communicate(timeout=PROMPT)
-        self.assertEqual((run.returncode, errors), (1, b"dulmo: the connection to the X server was lost; "
-                                                       b"the text did not stay on the clipboard\n"))
-
-
 class KeeperEnvironment(XTestCase):
     """The keeper outlives the shell that started it, and its environment can
     be read in /proc as long as it runs: it keeps only what it needs to reach

@@ -70,8 +70,9 @@ class SwayList(CompositorTestCase):
         tree = tempfile.mkdtemp(prefix="relocated-", dir=BUILD_DIR)
         self.addCleanup(shutil.rmtree, tree, True)
         os.chmod(tree, 0o755)
-        for name in ("dulmo", "dulmo-qt.so", WL_KEEPER_NAME):
-            shutil.copy2(os.path.join(BIN_DIR, name), tree)
+        for name in os.listdir(BIN_DIR):
+            if name.startswith("dulmo"):
+                shutil.copy2(os.path.join(BIN_DIR, name), tree)
         env = wayland_env(self.desktop, DULMO_TEST_TOKEN="secret")
         self.window.start(b"first", b"second", program=os.path.join(tree, "dulmo"), env=env)
         os.unlink(os.path.join(tree, WL_KEEPER_NAME))

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/DetachedHelper.h"
+
 namespace dulmo::x11 {
 
 // What a process that keeps the text keeps of our environment (the display's
@@ -56,7 +58,7 @@ public:
     void standDown();
 
 private:
-    int executable_ = -1;
+    posix::DetachedHelper executable_;
     int channel_ = -1;
     pid_t pid_ = -1;
 };

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "platform/posix/HelperLocator.h"
+#include "platform/posix/KeeperText.h"
 
 namespace dulmo::posix {
 
@@ -90,6 +91,12 @@ bool sendAll(int socket, const char* data, std::size_t size, int milliseconds) {
         if (n > 0) sent += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool sendKeeperText(int socket, const std::string& text, int milliseconds) {
+    const KeeperTextSize size = text.size();
+    return sendAll(socket, reinterpret_cast<const char*>(&size), sizeof size, milliseconds) &&
+           sendAll(socket, text.data(), text.size(), milliseconds);
 }
 
 char receiveByte(int socket, int milliseconds) {

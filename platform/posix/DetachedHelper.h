@@ -46,6 +46,9 @@ std::vector<std::string> environmentKeeping(std::initializer_list<std::string_vi
 // step; false when the peer went away or stalled.
 bool sendAll(int socket, const char* data, std::size_t size, int milliseconds);
 
+// The keeper's text as KeeperText.h frames it, each step within `milliseconds`.
+bool sendKeeperText(int socket, const std::string& text, int milliseconds);
+
 // The one-byte answer on `socket`, or 0 when none came within `milliseconds`.
 char receiveByte(int socket, int milliseconds);
 

@@ -42,10 +42,7 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     }
     const pid_t child = channel[1] < 0 ? -1 : executable_.spawn(channel[1], keeperEnvironment());
     if (channel[1] >= 0) ::close(channel[1]);
-    const KeeperTextSize size = text.size();
-    if (child < 0 ||
-        !posix::sendAll(channel[0], reinterpret_cast<const char*>(&size), sizeof size, answerMilliseconds) ||
-        !posix::sendAll(channel[0], text.data(), text.size(), answerMilliseconds)) {
+    if (child < 0 || !posix::sendKeeperText(channel[0], text, answerMilliseconds)) {
         ::close(channel[0]);
         if (child > 0) posix::endNow(child);
         diagnosis = messages::waylandKeeperDidNotStart();

@@ -22,12 +22,6 @@ namespace {
 // The keeper has this long for each step: reading the text, taking over.
 constexpr int keeperAnswerMilliseconds = 5000;
 
-bool sendText(int socket, const std::string& text) {
-    const KeeperTextSize size = text.size();
-    return posix::sendAll(socket, reinterpret_cast<const char*>(&size), sizeof size, keeperAnswerMilliseconds) &&
-           posix::sendAll(socket, text.data(), text.size(), keeperAnswerMilliseconds);
-}
-
 }  // namespace
 
 KeeperProcess::KeeperProcess() : executable_("dulmo-keeper") {}
@@ -50,7 +44,7 @@ bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     }
     const pid_t child = channel[1] < 0 ? -1 : executable_.spawn(channel[1], keeperEnvironment());
     ::close(channel[1]);
-    if (child < 0 || !sendText(channel[0], text)) {
+    if (child < 0 || !posix::sendKeeperText(channel[0], text, keeperAnswerMilliseconds)) {
         ::close(channel[0]);
         // One that did not take the text in time may be stuck: it must not
         // go on later with it.

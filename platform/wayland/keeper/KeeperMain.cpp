@@ -22,33 +22,6 @@
 namespace dulmo::wayland {
 namespace {
 
-bool readExactly(int descriptor, char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(descriptor, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool readText(std::string& text) {
-    KeeperTextSize size = 0;
-    if (!readExactly(0, reinterpret_cast<char*>(&size), sizeof size) || size > KeeperTextLimit) return false;
-    text.resize(size);
-    return readExactly(0, text.data(), text.size());
-}
-
-// Ends the conversation with dulmo; from here on the streams are /dev/null.
-void answer(char status) {
-    (void)!::write(1, &status, 1);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull < 0) return;
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    if (devNull > 2) ::close(devNull);
-}
-
 }  // namespace
 }  // namespace dulmo::wayland
 
@@ -59,7 +32,7 @@ int main() {
     // names the process after the descriptor: it goes by its own name.
     ::prctl(PR_SET_NAME, KeeperExecutable);
     std::string text;
-    if (!readText(text)) return 1;
+    if (!dulmo::posix::readKeeperText(text)) return 1;
     // Ready before dulmo asks: a connection, a device and the source.
     std::string diagnosis;
     std::unique_ptr<WaylandConnection> connection = WaylandConnection::open(diagnosis);
@@ -73,13 +46,13 @@ int main() {
     }
     char command = 0;
     // The socket's end instead of a command: not needed after all.
-    if (!readExactly(0, &command, 1) || command != KeeperTakeSelection) return 0;
+    if (!dulmo::posix::readExactly(0, &command, 1) || command != KeeperTakeSelection) return 0;
     if (source) {
         source->setSelection();
         connection->roundtrip();
     }
     const bool holds = source && !connection->lost() && !source->cancelled();
-    answer(holds ? KeeperOwnsSelection : KeeperFailed);
+    dulmo::posix::answerKeeperStatus(holds ? KeeperOwnsSelection : KeeperFailed);
     if (!holds) return 1;
     serve(*connection, transfers, Clock::time_point::max(), [&] { return !source->cancelled(); });
     finishTransfers(*connection, transfers);

@@ -18,12 +18,12 @@
 
 #include <cstdint>
 
+#include "platform/posix/KeeperText.h"
+
 namespace dulmo::x11 {
 
-using KeeperTextSize = std::uint64_t;
-
-// A text larger than this is not from our command line: refused unread.
-inline constexpr KeeperTextSize KeeperTextLimit = KeeperTextSize{256} << 20;
+using posix::KeeperTextLimit;
+using posix::KeeperTextSize;
 
 inline constexpr char KeeperTakeClipboard = 'T';
 using KeeperTime = std::uint32_t;

@@ -71,6 +71,30 @@ pid_t DetachedHelper::spawn(int channel, const std::vector<std::string>& environ
     return child;
 }
 
+DetachedHelper::Start DetachedHelper::startWithText(const std::string& text,
+                                                   const std::vector<std::string>& environment, int milliseconds,
+                                                   pid_t& pid, int& channel) const {
+    int ends[2];
+    if (!found() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Start::NotFound;
+    // The helper's end becomes its descriptors 0 and 1: it must not be one
+    // of them already, or a dup2 onto itself would leave it close-on-exec.
+    if (ends[1] <= 2) {
+        const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 3);
+        ::close(ends[1]);
+        ends[1] = moved;
+    }
+    const pid_t child = ends[1] < 0 ? -1 : spawn(ends[1], environment);
+    if (ends[1] >= 0) ::close(ends[1]);
+    if (child < 0 || !sendKeeperText(ends[0], text, milliseconds)) {
+        ::close(ends[0]);
+        if (child > 0) endNow(child);
+        return Start::DidNotStart;
+    }
+    pid = child;
+    channel = ends[0];
+    return Start::Started;
+}
+
 std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes) {
     std::vector<std::string> kept;
     for (char** variable = environ; *variable; ++variable)

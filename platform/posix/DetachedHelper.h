@@ -34,6 +34,15 @@ public:
     // only `environment` ("NAME=value" each). The child's pid, or -1.
     pid_t spawn(int channel, const std::vector<std::string>& environment) const;
 
+    enum class Start { Started, NotFound, DidNotStart };
+    // Starts the helper on a fresh socket pair and hands it `text` (see
+    // KeeperText.h), each step within `milliseconds`. Started: `pid` and our
+    // end of the channel in `channel`. A child that did not take the text in
+    // time may be stuck; it is ended before this returns, so it cannot go on
+    // later with it.
+    Start startWithText(const std::string& text, const std::vector<std::string>& environment, int milliseconds,
+                        pid_t& pid, int& channel) const;
+
 private:
     const char* name_;
     int executable_ = -1;

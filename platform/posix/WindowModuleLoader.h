@@ -8,11 +8,13 @@
 // toolkit nor the shared C++ runtime, execs the full program with the same
 // arguments instead (ListProgramLauncher.cpp) and returns only on failure.
 
+#include <cstdio>
 #include <string>
 
+#include "platform/Application.h"
+#include "platform/Messages.h"
 #include "platform/qt/ModuleContract.h"
 
-class TApplication;
 class TForm;
 
 namespace dulmo::posix {
@@ -24,5 +26,16 @@ inline constexpr const char* dulmoListProgramName = "dulmo-list";
 // a one-line diagnosis (the module or the full program is missing, or could
 // not be loaded).
 bool runWindowModule(TApplication& app, TForm& form, dulmo::qt::WindowHost& host, std::string& diagnosis);
+
+// Runs the window; without it, the diagnosis and what the window would have
+// shown go to standard error, and the run is marked as failed.
+inline void runWindowOrReport(TApplication& app, TForm& form, dulmo::qt::WindowHost& host) {
+    std::string diagnosis;
+    if (runWindowModule(app, form, host, diagnosis)) return;
+    std::fprintf(stderr, "%s\n", diagnosis.c_str());
+    for (const std::string& message : app.TakePendingErrors())
+        std::fprintf(stderr, "%s\n", messages::errorBoxMessageOnStderr(message).c_str());
+    app.ReportWindowFailure();
+}
 
 }  // namespace dulmo::posix

@@ -28,29 +28,17 @@ KeeperProcess::KeeperProcess() : executable_(KeeperExecutable) {}
 
 bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     standDown();
-    int channel[2];
-    if (!executable_.found() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    switch (executable_.startWithText(text, keeperEnvironment(), answerMilliseconds, pid_, channel_)) {
+    case posix::DetachedHelper::Start::Started:
+        return true;
+    case posix::DetachedHelper::Start::NotFound:
         diagnosis = messages::waylandKeeperNotInstalled();
         return false;
+    case posix::DetachedHelper::Start::DidNotStart:
+        break;
     }
-    // The keeper's end becomes its descriptors 0 and 1: it must not be one
-    // of them already, or the dup2 onto itself would leave it close-on-exec.
-    if (channel[1] <= 2) {
-        const int moved = ::fcntl(channel[1], F_DUPFD_CLOEXEC, 3);
-        ::close(channel[1]);
-        channel[1] = moved;
-    }
-    const pid_t child = channel[1] < 0 ? -1 : executable_.spawn(channel[1], keeperEnvironment());
-    if (channel[1] >= 0) ::close(channel[1]);
-    if (child < 0 || !posix::sendKeeperText(channel[0], text, answerMilliseconds)) {
-        ::close(channel[0]);
-        if (child > 0) posix::endNow(child);
-        diagnosis = messages::waylandKeeperDidNotStart();
-        return false;
-    }
-    channel_ = channel[0];
-    pid_ = child;
-    return true;
+    diagnosis = messages::waylandKeeperDidNotStart();
+    return false;
 }
 
 bool KeeperProcess::takeOver(std::string& diagnosis) {

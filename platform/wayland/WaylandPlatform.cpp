@@ -121,13 +121,7 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
 void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
     toolkitLoaded_ = true;
     ClipboardHost host(*connection_, transfers_, toolkitClipboard_, signals_);
-    std::string diagnosis;
-    if (posix::runWindowModule(app, form, host, diagnosis)) return;
-    // Without the window, what it would have shown goes to standard error.
-    std::fprintf(stderr, "%s\n", diagnosis.c_str());
-    for (const std::string& message : app.TakePendingErrors())
-        std::fprintf(stderr, "%s\n", messages::errorBoxMessageOnStderr(message).c_str());
-    app.ReportWindowFailure();
+    posix::runWindowOrReport(app, form, host);
 }
 
 bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {

@@ -30,31 +30,17 @@ KeeperProcess::~KeeperProcess() { standDown(); }
 
 bool KeeperProcess::start(const std::string& text, std::string& diagnosis) {
     standDown();
-    int channel[2];
-    if (!executable_.found() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    switch (executable_.startWithText(text, keeperEnvironment(), keeperAnswerMilliseconds, pid_, channel_)) {
+    case posix::DetachedHelper::Start::Started:
+        return true;
+    case posix::DetachedHelper::Start::NotFound:
         diagnosis = messages::keeperNotInstalled();
         return false;
+    case posix::DetachedHelper::Start::DidNotStart:
+        break;
     }
-    // The keeper's end goes to its descriptors 0 and 1: it must not be one
-    // of them already, or a dup2 onto itself would leave it close-on-exec.
-    if (channel[1] <= 2) {
-        const int moved = ::fcntl(channel[1], F_DUPFD_CLOEXEC, 3);
-        ::close(channel[1]);
-        channel[1] = moved;
-    }
-    const pid_t child = channel[1] < 0 ? -1 : executable_.spawn(channel[1], keeperEnvironment());
-    ::close(channel[1]);
-    if (child < 0 || !posix::sendKeeperText(channel[0], text, keeperAnswerMilliseconds)) {
-        ::close(channel[0]);
-        // One that did not take the text in time may be stuck: it must not
-        // go on later with it.
-        if (child > 0) posix::endNow(child);
-        diagnosis = messages::keeperDidNotStart();
-        return false;
-    }
-    channel_ = channel[0];
-    pid_ = child;
-    return true;
+    diagnosis = messages::keeperDidNotStart();
+    return false;
 }
 
 TakeOverAnswer KeeperProcess::takeOver(xcb_timestamp_t time, std::string& diagnosis) {

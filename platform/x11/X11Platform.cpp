@@ -126,13 +126,7 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
         handOver(diagnosis);
         noteTakenBack();
     });
-    std::string diagnosis;
-    if (posix::runWindowModule(app, form, host, diagnosis)) return;
-    // Without the window, what it would have shown goes to standard error.
-    std::fprintf(stderr, "%s\n", diagnosis.c_str());
-    for (const std::string& message : app.TakePendingErrors())
-        std::fprintf(stderr, "%s\n", messages::errorBoxMessageOnStderr(message).c_str());
-    app.ReportWindowFailure();
+    posix::runWindowOrReport(app, form, host);
 }
 
 void X11Platform::drainArrivedEvents() {

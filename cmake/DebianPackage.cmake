@@ -26,7 +26,11 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # which libqt6gui6 only recommends, and a font with Japanese glyphs for the
 # window's Japanese captions (any that provides fonts-japanese-gothic).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-japanese-gothic")
+# libwayland-client too is loaded at run time, by a run that reaches for a
+# compositor (platform/wayland/clipboard/WaylandClient.h); 1.20 brought
+# wl_proxy_marshal_flags, which the generated protocol code calls.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-japanese-gothic, libwayland-client0 (>= 1.20)")
 # Qt's Wayland platform, a plugin too: the list window needs it on a Wayland
 # session without Xwayland, and on every other desktop it goes unused.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

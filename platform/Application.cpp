@@ -61,7 +61,7 @@ void TApplication::EndProcess(int status) {
         ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     }
 #endif
-    std::exit(status);
+    std::_Exit(status);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {

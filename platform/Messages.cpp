@@ -41,6 +41,10 @@ std::string waylandWithoutSeat(const char* waylandDisplay) {
     return "the Wayland compositor at " + shown + " (WAYLAND_DISPLAY=" + shown + ") offers no seat";
 }
 
+std::string waylandLibraryMissing(const char* library, const std::string& detail) {
+    return std::string("the Wayland client library ") + library + " cannot be loaded (" + detail + ")";
+}
+
 std::string noDisplayReached(const char* display, const std::string& waylandPart) {
     const std::string x11Part = display && *display
                                     ? "cannot open the X display " + quoted(display) + " (DISPLAY=" + quoted(display) + ")"

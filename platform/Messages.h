@@ -32,6 +32,8 @@ std::string toolkitFailed(const std::string& reason);
 // `waylandDisplay` is $WAYLAND_DISPLAY (null when unset).
 std::string cannotReachWayland(const char* waylandDisplay);
 std::string waylandWithoutSeat(const char* waylandDisplay);
+// libwayland-client could not be loaded: `detail` says why.
+std::string waylandLibraryMissing(const char* library, const std::string& detail);
 // Neither display system could be used: one line naming both variables.
 // `display` is $DISPLAY; `waylandPart` one of the two lines above.
 std::string noDisplayReached(const char* display, const std::string& waylandPart);

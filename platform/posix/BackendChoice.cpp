@@ -18,12 +18,23 @@ namespace dulmo::posix {
 
 namespace {
 
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 class ChosenPlatform final : public NativePlatform {
 public:
     bool open(std::string& diagnosis) override {
-        auto wayland = wayland::createWaylandPlatform();
-        std::string waylandDiagnosis;
-        const bool waylandOpen = wayland->open(waylandDiagnosis);
+        // Without a Wayland display named, the Wayland side is not even
+        // built: an X11 run pays nothing for it.
+        std::unique_ptr<wayland::WaylandPlatform> wayland;
+        std::string waylandDiagnosis = messages::cannotReachWayland(nullptr);
+        bool waylandOpen = false;
+        if (named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET")) {
+            wayland = wayland::createWaylandPlatform();
+            waylandOpen = wayland->open(waylandDiagnosis);
+        }
         if (waylandOpen && wayland->offersDataControl()) return choose(std::move(wayland));
         const char* display = std::getenv("DISPLAY");
         if (display && *display) {

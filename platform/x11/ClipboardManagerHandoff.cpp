@@ -18,23 +18,6 @@ constexpr auto managerAnswerLimit = std::chrono::seconds(2);
 // beside a silent one ends after 0.3 s instead of 2 s.
 constexpr auto managerSilenceLimit = std::chrono::milliseconds(300);
 
-// The owner of CLIPBOARD_MANAGER, or none when there is none or when it is a
-// window of the window manager's own client (the window of
-// _NET_SUPPORTING_WM_CHECK): wlroots' X11 window manager owns it and answers
-// SAVE_TARGETS with success at once without keeping anything, or, before
-// Xwayland has a seat, never answers. Both questions go in one round trip.
-xcb_window_t trustedManager(XConnection& x) {
-    xcb_connection_t* c = x.raw();
-    const auto ownerCookie = xcb_get_selection_owner(c, x.atoms().CLIPBOARD_MANAGER);
-    const auto checkCookie = askWindowManagerCheckWindow(x);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-        xcb_get_selection_owner_reply(c, ownerCookie, nullptr));
-    const xcb_window_t windowManager = windowManagerCheckWindow(x, checkCookie);
-    if (!owner || owner->owner == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
-    if (windowManager != XCB_WINDOW_NONE && sameClient(x, windowManager, owner->owner)) return XCB_WINDOW_NONE;
-    return owner->owner;
-}
-
 bool isManagerReply(const XConnection& x, const SelectionOwner& owner, const xcb_generic_event_t& event) {
     if (eventType(event) != XCB_SELECTION_NOTIFY) return false;
     const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
@@ -56,8 +39,38 @@ bool isManagerAtWork(const XConnection& x, xcb_window_t manager, const xcb_gener
 
 }  // namespace
 
-ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner) {
-    const xcb_window_t manager = trustedManager(x);
+ManagerQuestion::ManagerQuestion(XConnection& x)
+    : x_(x),
+      ownerCookie_(xcb_get_selection_owner(x.raw(), x.atoms().CLIPBOARD_MANAGER)),
+      checkCookie_(askWindowManagerCheckWindow(x)) {}
+
+ManagerQuestion::~ManagerQuestion() {
+    if (answer_) return;
+    xcb_discard_reply(x_.raw(), ownerCookie_.sequence);
+    xcb_discard_reply(x_.raw(), checkCookie_.sequence);
+}
+
+// None when no manager runs, or when it is a window of the window manager's
+// own client (the window of _NET_SUPPORTING_WM_CHECK): wlroots' X11 window
+// manager owns CLIPBOARD_MANAGER and answers SAVE_TARGETS with success at
+// once without keeping anything, or, before Xwayland has a seat, never
+// answers.
+xcb_window_t ManagerQuestion::answer() {
+    if (answer_) return *answer_;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+        xcb_get_selection_owner_reply(x_.raw(), ownerCookie_, nullptr));
+    const xcb_window_t windowManager = windowManagerCheckWindow(x_, checkCookie_);
+    answer_ = XCB_WINDOW_NONE;
+    if (owner && owner->owner != XCB_WINDOW_NONE &&
+        !(windowManager != XCB_WINDOW_NONE && sameClient(x_, windowManager, owner->owner)))
+        answer_ = owner->owner;
+    return *answer_;
+}
+
+ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner, ManagerQuestion* question) {
+    std::optional<ManagerQuestion> askedNow;
+    if (!question) question = &askedNow.emplace(x);
+    const xcb_window_t manager = question->answer();
     if (manager == XCB_WINDOW_NONE) return ManagerAnswer::Absent;
     const Atoms& atoms = x.atoms();
     xcb_convert_selection(x.raw(), owner.window(), atoms.CLIPBOARD_MANAGER, atoms.SAVE_TARGETS, atoms.DULMO_SAVE,

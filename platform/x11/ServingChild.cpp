@@ -9,9 +9,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/Arguments.h"
@@ -69,17 +68,28 @@ void dropArguments() {
 void keepOnlyKeeperEnvironment() {
     std::string block;
     for (const std::string& variable : keeperEnvironment()) block += variable + '\0';
-    std::ifstream stat("/proc/self/stat");
-    std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return;
-    std::istringstream fields(line.substr(close + 2));
-    // env_start and env_end are the 50th and 51st fields; the state is the 3rd.
-    std::string field;
+    // Read with plain read(): the streams of the C++ library would bring its
+    // whole locale machinery into the program for this one line.
+    char buffer[4096];
+    const int descriptor = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    const ssize_t length = ::read(descriptor, buffer, sizeof buffer - 1);
+    ::close(descriptor);
+    if (length <= 0) return;
+    buffer[length] = '\0';
+    // The command name, in parentheses, may hold spaces: fields are counted
+    // after its closing one. env_start and env_end are the 50th and 51st
+    // fields; the state is the 3rd.
+    const char* field = std::strrchr(buffer, ')');
+    if (!field) return;
+    ++field;
     std::uintptr_t start = 0, end = 0;
-    for (int number = 3; number <= 51 && fields >> field; ++number) {
-        if (number == 50) start = std::stoull(field);
-        if (number == 51) end = std::stoull(field);
+    for (int number = 3; number <= 51; ++number) {
+        while (*field == ' ') ++field;
+        if (!*field) return;
+        if (number == 50) start = std::strtoull(field, nullptr, 10);
+        if (number == 51) end = std::strtoull(field, nullptr, 10);
+        while (*field && *field != ' ') ++field;
     }
     if (start == 0 || end <= start) return;
     char* area = reinterpret_cast<char*>(start);

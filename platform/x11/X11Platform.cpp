@@ -39,6 +39,10 @@ bool X11Platform::setClipboardText(std::string_view text) {
     const TakeResult result = owner_->take(std::string(text));
     const bool taken = result != TakeResult::Failed;
     if (result == TakeResult::Taken) textLostWithKeeper_ = false;
+    // The one-shot run's manager question goes with the window's requests
+    // and is answered by the time of its Expose. A list run's copy is
+    // answered at its close, which may come much later: asked then.
+    if (taken && !toolkitMayBeLoaded_ && !managerQuestion_) managerQuestion_ = std::make_unique<ManagerQuestion>(*x_);
     // The take's round trip has brought the detection's answers.
     xwayland_.advance();
     return taken;
@@ -149,11 +153,12 @@ bool X11Platform::serveOnInChild(std::string& diagnosis) {
     // no answer, is handOver()'s to tell.
     if (takenBackByCompositor_ || textLostWithKeeper_) return handOver(diagnosis);
     // A SelectionClear among what the server has sent means another client
-    // owns the clipboard now. The question for a manager is the round trip
-    // that brings in what was sent before it: a manager asked just after
-    // such a clear saves the newer copy, which stands either way.
+    // owns the clipboard now; one still on its way reaches the serving
+    // child, which then ends. A manager asked just after such a clear saves
+    // the newer copy, which stands either way.
     serveArrived(*x_, *owner_);
-    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) return true;
+    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_, managerQuestion_.get()) == ManagerAnswer::Saved)
+        return true;
     serveArrived(*x_, *owner_);
     if (!owner_->owns()) return true;
     // From here the connection is the child's; this process only ends.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/x11/ClipboardManagerHandoff.h"
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/XwaylandFocus.h"
 #include "platform/NativePlatform.h"
@@ -64,6 +65,9 @@ private:
     bool toolkitMayBeLoaded_ = false;
     // setClipboardText() was called: requests may have reached us.
     bool tried_ = false;
+    // Asked with the one-shot run's take of the clipboard, answered at its
+    // end.
+    std::unique_ptr<ManagerQuestion> managerQuestion_;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

@@ -50,6 +50,8 @@ has_relation() { grep -qxE "$1" <<<"$relations" || fail "Depends lacks \"$1\": $
 has_relation 'libc6 \(>= [0-9.]+\)'
 has_relation 'libqt6widgets6 \(>= [0-9.]+\)'
 has_relation 'libxcb1 \(>= [0-9.]+\)'
+# Loaded at run time by the Wayland runs, so no binary names it.
+has_relation 'libwayland-client0 \(>= 1\.20\)'
 # The xcb platform plugin, which libqt6gui6 only recommends; and Japanese
 # glyphs for the window's captions: IPA Gothic, or any other font that
 # provides fonts-japanese-gothic.

@@ -9,11 +9,14 @@
 // unread (a reader gone before the end); then it ends.
 
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+// The program's own run-time loading of libwayland-client, which the
+// protocol code of its library expects.
+#include "platform/wayland/clipboard/WaylandClient.h"
 #include "protocols/wlr-data-control-unstable-v1-client.h"
 
 namespace {
@@ -56,6 +59,8 @@ int fail(const char* why) {
 }  // namespace
 
 int main() {
+    std::string diagnosis;
+    if (!dulmo::wayland::loadClientLibrary(diagnosis)) return fail(diagnosis.c_str());
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return fail("no compositor");
     State state;

@@ -245,17 +245,26 @@ class Refused(XTestCase):
         self.assertEqual(self.clipboard(), b"let in")
 
 
-class NoToolkit(unittest.TestCase):
-    def test_program_and_keeper_link_no_qt_no_xlib_and_no_shared_cxx_runtime(self):
-        # The one-shot runs load neither; the list execs the full program, which does.
-        for name in ("dulmo", "dulmo-keeper"):
-            with self.subTest(name):
-                libraries = subprocess.run(["ldd", os.path.join(BIN_DIR, name)], capture_output=True,
-                                           text=True, check=True).stdout
-                self.assertNotIn("libQt", libraries)
-                self.assertNotIn("libX11.so", libraries)
-                self.assertNotIn("libstdc++.so", libraries)
+class WhatTheRunLoads(XTestCase):
+    """A one-text run loads no toolkit, no Xlib, no shared C++ runtime and no
+    Wayland library (nor libffi behind it): its serving child, a fork of
+    the run, shows what the run had mapped. The list execs the full
+    program, which loads the toolkit."""
 
+    UNLOADED = ("libQt", "libX11.so", "libstdc++.so", "libwayland-client", "libffi")
+
+    def test_the_run_and_the_keeper_map_none_of_them(self):
+        self.copy(b"what is loaded")
+        self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1))
+        [server] = self.x.keepers()
+        with open(f"/proc/{server}/maps") as maps:
+            mapped = maps.read()
+        keeper = subprocess.run(["ldd", os.path.join(BIN_DIR, "dulmo-keeper")], capture_output=True, text=True,
+                                check=True).stdout
+        for library in self.UNLOADED:
+            with self.subTest(library):
+                self.assertNotIn(library, mapped)
+                self.assertNotIn(library, keeper)
 
 if __name__ == "__main__":
     unittest.main()

@@ -49,6 +49,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& diagnosi
         diagnosis = messages::cannotReachWayland(nullptr);
         return nullptr;
     }
+    if (!loadClientLibrary(diagnosis)) return nullptr;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         diagnosis = messages::cannotReachWayland(name);

@@ -9,7 +9,7 @@
 // WAYLAND_SOCKET); without either we do not guess "wayland-0", so a session
 // without Wayland is never taken for one.
 
-#include <wayland-client.h>
+#include "platform/wayland/clipboard/WaylandClient.h"
 
 #include <cstdint>
 #include <memory>

@@ -20,9 +20,11 @@ TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis)
 # Real Wayland compositors, headless, with their Xwayland (tests/support/
 # compositors.py, bench/compositors), the Wayland side's clipboard clients,
 # D-Bus for kwin's and mutter's sessions and mutter's RemoteDesktop input;
-# libwayland-dev for the pointer helper of the sway tests.
+# libwayland-dev for the pointer helper of the sway tests, and kwin's
+# fake-input protocol (plasma-wayland-protocols) for the input helper of the
+# kwin tests.
 COMPOSITOR_PACKAGES=(sway kwin-wayland mutter weston xwayland wl-clipboard grim dbus python3-dbus python3-xlib
-                     libwayland-dev util-linux iproute2 x11-utils xdotool xfce4-clipman)
+                     libwayland-dev plasma-wayland-protocols util-linux iproute2 x11-utils xdotool xfce4-clipman)
 TEST_PACKAGES+=("${COMPOSITOR_PACKAGES[@]}")
 TEST_LOCALES=(ja_JP.UTF-8 en_US.UTF-8)
 

@@ -25,7 +25,10 @@ Input without devices:
 - mutter: the seat has no keyboard until a RemoteDesktop session presses a
   key; start() does that (mutter_input.py), and input() sends more keys and
   pointer motion and buttons through the same session.
-- kwin: KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, so fake-input clients work.
+- kwin: KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, so fake-input clients work:
+  input() starts tests/support's fake-input client (pointer and keys);
+  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS too, for screenshot(); windows()
+  lists its windows through a KWin script.
 - X11 windows: xdotool through Xwayland's XTEST, as on any X server.
 
 CompositorTestCase starts a fresh session for each test (SESSION and
@@ -540,15 +543,81 @@ class VirtualPointer:
             self.button(False)
 
 
+class FakeInput(VirtualPointer):
+    """The seat's pointer and keyboard under kwin, through tests/support's
+    dulmo-fake-input client (org_kde_kwin_fake_input)."""
+
+    PROGRAM = os.path.join(BIN_DIR, "dulmo-fake-input")
+
+    def __init__(self, compositor):
+        self.helper = compositor.start_helper([self.PROGRAM], env=compositor.env(x11=False))
+        greeting = self.helper.stdout.readline().strip()
+        if greeting != "ok":
+            raise CompositorError(f"the fake input did not start: {greeting!r}")
+
+    def key(self, code, pressed):
+        _ask(self.helper, f"key {code} {1 if pressed else 0}", "fake input")
+
+    def chord(self, *codes):
+        """Presses the evdev keys in order and releases them in reverse."""
+        for code in codes:
+            self.key(code, True)
+        for code in reversed(codes):
+            self.key(code, False)
+
+
 class Kwin(Compositor):
     """kwin_wayland on its virtual backend, in a D-Bus session of its own.
 
     /usr/bin/kwin_wayland carries a file capability that a container may
-    refuse (exec then fails with EPERM): a plain copy of it runs."""
+    refuse (exec then fails with EPERM): a plain copy of it runs.
+
+    Its windows are listed by a KWin script (windows()), the workspace is
+    taken by its screenshot interface (screenshot()), both through
+    kwin_session.py; input() starts a fake-input client."""
 
     NAME = "kwin"
     SOCKET = "wayland-k"
     PROGRAMS = ("kwin_wayland", "dbus-run-session", "Xwayland")
+    SESSION_HELPER = os.path.join(SUPPORT_DIR, "kwin_session.py")
+
+    def __init__(self, xwayland=True, keep=()):
+        super().__init__(xwayland, keep)
+        self._session_helper = None
+        self._listings = 0
+
+    def input(self):
+        """The seat's pointer and keyboard: move(x, y), click(), key(), chord()."""
+        return FakeInput(self)
+
+    def _ask_session(self, line):
+        if self._session_helper is None or self._session_helper.poll() is not None:
+            self._session_helper = self.start_helper(["/usr/bin/python3", "-B", self.SESSION_HELPER],
+                                                     env=self.env(x11=False))
+            greeting = self._session_helper.stdout.readline().strip()
+            if greeting != "ok":
+                raise CompositorError(f"kwin_session.py did not start: {greeting!r}")
+        _ask(self._session_helper, line, "kwin session")
+
+    def windows(self):
+        """kwin's windows as a KWin script sees them: dicts with caption, pid,
+        active, frame and buffer ([x, y, width, height], logical pixels)."""
+        self._listings += 1
+        token = f"{os.getpid()}-{self._listings}"
+        self._ask_session(f"windows {token}")
+        end = f"dulmo-windows-end {token}"
+
+        def listed():
+            # The script's print() lands in kwin's log, maybe a little after the answer.
+            text = self.log()
+            return text if end in text else None
+        log = self._wait_for(listed, "a KWin script's listing", within=PROMPT)
+        prefix = f"dulmo-window {token} "
+        return [json.loads(line.split(prefix, 1)[1]) for line in log.splitlines() if prefix in line]
+
+    def screenshot(self, path):
+        """The workspace as a P6 PPM at `path` (a path the session's user may write)."""
+        self._ask_session(f"screenshot {path}")
 
     def _launch_command(self):
         binary = os.path.join(self.state, "kwin_wayland")
@@ -557,8 +626,8 @@ class Kwin(Compositor):
         return (["dbus-run-session", "--", binary, "--virtual", *(["--xwayland"] if self.xwayland else []),
                  "--socket", self.SOCKET, "--width", str(WIDTH), "--height", str(HEIGHT), "--no-lockscreen",
                  f"sh -c 'env > {self.runtime_dir}/children.env'"],
-                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1", "XDG_SESSION_TYPE": "wayland",
-                 "QT_QPA_PLATFORM": "wayland"})
+                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                 "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": "wayland"})
 
     def _wait_ready(self):
         self._wait_for_socket()

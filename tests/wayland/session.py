@@ -1,8 +1,9 @@
 """What the native Wayland tests share, on top of tests/support/compositors.py:
 running dulmo as a Wayland client of a session, the processes that serve its
-text, reading back by wl-paste, a screenshot through grim, and a second
-compositor started inside a session (a compositor that can be killed while
-the session's namespace, and so our processes in it, live on)."""
+text, reading back by wl-paste, a screenshot through grim, the list window
+as sway and kwin show it, and a second compositor started inside a session
+(a compositor that can be killed while the session's namespace, and so our
+processes in it, live on)."""
 
 import glob
 import json
@@ -173,17 +174,108 @@ class _Client:
         return self.desktop.start_helper(argv, env=self._env)
 
 
-class SwayListWindow:
-    """dulmo's list window under a sway of the session (the session's own, or
-    an InnerSway): started floating, found in sway's tree, its rows found on
-    a screenshot, double-clicked through a virtual pointer, closed by sway."""
+class ListWindow:
+    """dulmo's list window under a compositor of the session: started, its
+    rows found on a screenshot, double-clicked through `pointer`, closed.
+    Subclasses say how the compositor lists the window (settled()), where its
+    surface is (content()), how the output is taken (picture()) and the ways
+    it is closed (CLOSES: a name for each, close() takes one)."""
+
+    CLOSES = ()
+
+    def __init__(self, desktop, env, pointer):
+        self.desktop, self.env, self.pointer = desktop, env, pointer
+
+    def start(self, *entries, stderr=subprocess.PIPE, program=DULMO, env=None):
+        """Starts a list run; (its process, its view) once the compositor
+        lists the window settled where it stays."""
+        self.stop()  # an earlier run's, reaped with its pipes
+        self.process = start_dulmo(self.desktop, *entries, env=env or self.env, stderr=stderr, program=program)
+        seen = []
+
+        def settled():
+            seen.append(self.settled())
+            return (seen[-1] if len(seen) > 1 and seen[-1] and seen[-2]
+                    and self.placement(seen[-1]) == self.placement(seen[-2]) else None)
+        view = wait_until(settled, step=0.2)
+        if not view:
+            raise CompositorError("the list window never showed")
+        self.view = view
+        return self.process, self.view
+
+    def settled(self):
+        """The window's view if the compositor lists it as it is to stay, or None."""
+        raise NotImplementedError
+
+    def placement(self, view):
+        """What of a view must stay the same for the window to have settled."""
+        raise NotImplementedError
+
+    def content(self):
+        """(x, y, width, height) of the window's own surface on the output."""
+        raise NotImplementedError
+
+    def centred(self):
+        """(x, y, width, height) of what the compositor centres on the output."""
+        return self.content()
+
+    def picture(self):
+        raise NotImplementedError
+
+    def stop(self):
+        """Ends the run if it still goes, with every process nsenter started
+        for it: a run that is not yet called dulmo must not be left holding
+        our pipes."""
+        process = getattr(self, "process", None)
+        if process is not None:
+            self.desktop.end(process)
+
+    def row_centres(self, count):
+        """Where the entries are: one click selects the first (copying
+        nothing), and its highlight gives the rows' top and pitch."""
+        x, y, width, height = self.content()
+        menu_bar = height - LIST_HEIGHT
+        probe = x + width - 20
+
+        def highlight():
+            # Clicked again until it shows: the window may take input only
+            # a little after the compositor lists it.
+            self.pointer.click(x + 10, y + menu_bar + 6)
+            picture = self.picture()
+            rows = [row for row in range(y, y + height) if picture.is_highlight(probe, row)]
+            return rows if rows and rows[-1] - rows[0] + 1 == len(rows) else None
+        # Apart by more than a double-click's interval: two of these clicks
+        # must not make one.
+        rows = wait_until(highlight, step=0.6)
+        if not rows:
+            raise CompositorError("the first entry did not show as selected")
+        top, pitch = rows[0], len(rows)
+        return [top + pitch * index + pitch // 2 for index in range(count)]
+
+    def double_click_row(self, y):
+        self.pointer.move(self.content()[0] + 40, y)
+        self.pointer.click(count=2)
+
+    def close(self, way=None):
+        """Closes the window one of the CLOSES ways (the first by default);
+        the run's exit status."""
+        getattr(self, f"close_by_{way or self.CLOSES[0]}")()
+        return self.process.wait(timeout=PROMPT)
+
+
+class SwayListWindow(ListWindow):
+    """The list window under a sway of the session (the session's own, or an
+    InnerSway): started floating, found in sway's tree, seen through grim,
+    clicked through a virtual pointer, closed by sway as its close box does."""
+
+    CLOSES = ("close_box",)
 
     def __init__(self, desktop, env, swaysock):
-        self.desktop, self.env, self.swaysock = desktop, env, swaysock
+        self.swaysock = swaysock
+        super().__init__(desktop, env, VirtualPointer(_Client(desktop, env)))
         # A tiling compositor gives a window the whole output; floating, it
         # keeps the size it asks for and sway centres it.
         self.swaymsg('for_window [title="^Dulmo$"] floating enable')
-        self.pointer = VirtualPointer(_Client(desktop, env))
 
     def swaymsg(self, *arguments):
         result = self.desktop.run(["swaymsg", "-s", self.swaysock, *arguments], env=self.env)
@@ -202,67 +294,66 @@ class SwayListWindow:
         walk(json.loads(self.swaymsg("-t", "get_tree", "-r")))
         return found
 
-    def start(self, *entries, stderr=subprocess.PIPE, program=DULMO, env=None):
-        """Starts a list run; (its process, its view) once the window has
-        settled: sway has made it float (before that it is tiled at the
-        output's size) and sized its frame once more for its decoration."""
-        self.process = start_dulmo(self.desktop, *entries, env=env or self.env, stderr=stderr, program=program)
-        seen = []
+    def settled(self):
+        # Floating (before that it is tiled at the output's size), and its
+        # frame sized once more for its decoration: the same rect twice.
+        views = [view for view in self.views()
+                 if view.get("name") == "Dulmo" and view.get("type") == "floating_con"]
+        return views[0] if views else None
 
-        def settled():
-            views = [view for view in self.views()
-                     if view.get("name") == "Dulmo" and view.get("type") == "floating_con"]
-            seen.append(views[0]["rect"] if views else None)
-            return views if len(seen) > 1 and seen[-1] and seen[-1] == seen[-2] else None
-        views = wait_until(settled, step=0.2)
-        if not views:
-            raise CompositorError("the list window never showed")
-        self.view = views[0]
-        return self.process, self.view
-
-    def stop(self):
-        """Ends the run if it still goes (the process started is nsenter's:
-        what runs inside is ended by its PID)."""
-        process = getattr(self, "process", None)
-        if process is None:
-            return
-        if process.poll() is None:
-            self.desktop.kill("dulmo")
-            process.kill()
-        process.communicate()
+    def placement(self, view):
+        return view["rect"]
 
     def content(self):
-        """(x, y, width, height) of the window's own surface on the output."""
         outer, inner = self.view["rect"], self.view["window_rect"]
         return outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"]
 
-    def row_centres(self, count):
-        """Where the entries are: one click selects the first (copying
-        nothing), and its highlight gives the rows' top and pitch."""
-        x, y, width, height = self.content()
-        menu_bar = height - LIST_HEIGHT
-        probe = x + width - 20
+    def picture(self):
+        return screenshot(self.desktop, env=self.env)
 
-        def highlight():
-            # Clicked again until it shows: the window may take input only
-            # a little after sway lists it.
-            self.pointer.click(x + 10, y + menu_bar + 6)
-            picture = screenshot(self.desktop, env=self.env)
-            rows = [row for row in range(y, y + height) if picture.is_highlight(probe, row)]
-            return rows if rows and rows[-1] - rows[0] + 1 == len(rows) else None
-        # Apart by more than a double-click's interval: two of these clicks
-        # must not make one.
-        rows = wait_until(highlight, step=0.6)
-        if not rows:
-            raise CompositorError("the first entry did not show as selected")
-        top, pitch = rows[0], len(rows)
-        return [top + pitch * index + pitch // 2 for index in range(count)]
-
-    def double_click_row(self, y):
-        self.pointer.move(self.content()[0] + 40, y)
-        self.pointer.click(count=2)
-
-    def close(self):
-        """Closes the window as its close box does; the run's exit status."""
+    def close_by_close_box(self):
         self.swaymsg('[title="^Dulmo$"] kill')
-        return self.process.wait(timeout=PROMPT)
+
+
+# evdev key codes
+KEY_LEFTALT, KEY_X = 56, 45
+
+
+class KwinListWindow(ListWindow):
+    """The list window under the session's kwin: listed by a KWin script,
+    seen through kwin's screenshot interface, clicked and typed at through
+    fake input, closed by Alt+X or by the menu bar's 閉じる(X)."""
+
+    CLOSES = ("alt_x", "menu_bar_command")
+
+    def __init__(self, desktop):
+        super().__init__(desktop, wayland_env(desktop), desktop.input())
+
+    def settled(self):
+        # Active (kwin gives new windows focus, and Alt+X needs it), the same
+        # geometry twice.
+        windows = [window for window in self.desktop.windows() if window["caption"] == "Dulmo"]
+        return windows[0] if len(windows) == 1 and windows[0]["active"] else None
+
+    def placement(self, view):
+        return view["frame"], view["buffer"]
+
+    def centred(self):
+        # kwin centres the frame, its decoration included.
+        return tuple(self.view["frame"])
+
+    def content(self):
+        return tuple(self.view["buffer"])
+
+    def picture(self):
+        path = os.path.join(self.desktop.runtime_dir, "screenshot.ppm")
+        self.desktop.screenshot(path)
+        return Picture(path)
+
+    def close_by_alt_x(self):
+        self.pointer.chord(KEY_LEFTALT, KEY_X)
+
+    def close_by_menu_bar_command(self):
+        # The menu bar holds the command itself, at its left end.
+        x, y, _, height = self.content()
+        self.pointer.click(x + 12, y + (height - LIST_HEIGHT) // 2)

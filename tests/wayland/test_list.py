@@ -1,31 +1,27 @@
-"""The list run as a native Wayland client under sway without Xwayland: the
-window on Qt's own Wayland platform, a double-click copying through our
-data-control source, and the keeper that serves the last copy once the
-window has closed, until another client copies."""
+"""The list run as a native Wayland client under sway and kwin without
+Xwayland: the window on Qt's own Wayland platform, a double-click copying
+through our data-control source, and the keeper that serves the last copy
+once the window has closed, until another client copies."""
 
 import os
 import shutil
 import signal
 import tempfile
 
-from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Sway
+from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Kwin, Sway
 from support.xsession import BIN_DIR, BUILD_DIR, wait_until
-from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, SwayListWindow, maps_of, paste,
-                             paste_once_it_is, servers, wayland_env)
+from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, KwinListWindow, SwayListWindow, maps_of,
+                             paste, paste_once_it_is, servers, wayland_env)
 
 ENTRIES = [b"first", "二番目".encode(), b"\xff\xfe caf\xe9 \x80", b"first"]
 
 
-class SwayList(CompositorTestCase):
-    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+class ListChecks:
+    """What a list run does under any compositor with a data-control
+    protocol; self.window is the compositor's ListWindow."""
 
-    def setUp(self):
-        super().setUp()
-        self.window = SwayListWindow(self.desktop, wayland_env(self.desktop), self.desktop.swaysock)
-        self.addCleanup(self.window.stop)
-
-    def close(self):
-        self.assertEqual(self.window.close(), 0)
+    def close(self, way=None):
+        self.assertEqual(self.window.close(way), 0)
         self.assertEqual(self.window.process.stderr.read(), b"")
 
     def test_the_window_on_qts_wayland_platform_at_its_design_size_centred(self):
@@ -35,9 +31,10 @@ class SwayList(CompositorTestCase):
         maps = maps_of(pids[0])
         self.assertIn("libqwayland", maps)
         self.assertNotIn("libqxcb", maps)
-        x, y, width, height = self.window.content()
+        _, _, width, height = self.window.content()
         self.assertEqual(width, LIST_WIDTH)
         self.assertGreater(height, LIST_HEIGHT)
+        x, y, width, height = self.window.centred()
         self.assertLessEqual(abs((x + width / 2) - WIDTH / 2), 2)
         self.assertLessEqual(abs((y + height / 2) - HEIGHT / 2), 2)
         self.close()
@@ -45,22 +42,43 @@ class SwayList(CompositorTestCase):
         self.assertEqual(servers(self.desktop), [])
 
     def test_each_double_click_copies_its_entry_and_the_last_outlives_the_window(self):
-        self.desktop.wl_copy(b"before")
-        self.window.start(*ENTRIES)
-        for index, (y, entry) in enumerate(zip(self.window.row_centres(len(ENTRIES)), ENTRIES)):
-            with self.subTest(index=index):
-                self.window.double_click_row(y)
-                self.assertEqual(paste_once_it_is(self.desktop, entry), entry)
+        for way in self.window.CLOSES:
+            with self.subTest(closed_by=way):
+                self.desktop.wl_copy(b"before")
+                self.window.start(*ENTRIES)
+                for index, (y, entry) in enumerate(zip(self.window.row_centres(len(ENTRIES)), ENTRIES)):
+                    with self.subTest(index=index):
+                        self.window.double_click_row(y)
+                        self.assertEqual(paste_once_it_is(self.desktop, entry), entry)
+                self.window.double_click_row(self.window.row_centres(2)[1])
+                self.assertEqual(paste_once_it_is(self.desktop, ENTRIES[1]), ENTRIES[1])
+                self.close(way)
+                self.assertEqual(paste(self.desktop), ENTRIES[1])
+                keepers = self.desktop.processes(WL_KEEPER_NAME)
+                self.assertEqual(len(keepers), 1)
+                self.assertNotIn("libQt", maps_of(keepers[0]))
+                self.desktop.wl_copy(b"later")
+                self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
+                self.assertEqual(paste(self.desktop), b"later")
+
+    def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
+        self.window.start(b"first", b"second")
         self.window.double_click_row(self.window.row_centres(2)[1])
-        self.assertEqual(paste_once_it_is(self.desktop, ENTRIES[1]), ENTRIES[1])
+        self.assertEqual(paste_once_it_is(self.desktop, b"second"), b"second")
+        self.desktop.wl_copy(b"newer")
+        self.assertEqual(paste_once_it_is(self.desktop, b"newer"), b"newer")
         self.close()
-        self.assertEqual(paste(self.desktop), ENTRIES[1])
-        keepers = self.desktop.processes(WL_KEEPER_NAME)
-        self.assertEqual(len(keepers), 1)
-        self.assertNotIn("libQt", maps_of(keepers[0]))
-        self.desktop.wl_copy(b"later")
-        self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
-        self.assertEqual(paste(self.desktop), b"later")
+        self.assertEqual(paste(self.desktop), b"newer")
+        self.assertEqual(servers(self.desktop), [])
+
+
+class SwayList(ListChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+    def setUp(self):
+        super().setUp()
+        self.window = SwayListWindow(self.desktop, wayland_env(self.desktop), self.desktop.swaysock)
+        self.addCleanup(self.window.stop)
 
     def test_the_keeper_is_the_one_the_run_started_with_and_gets_only_its_variables(self):
         # A tree of the program's own (as a package installs it), whose keeper
@@ -104,16 +122,6 @@ class SwayList(CompositorTestCase):
                 self.desktop.wl_copy(b"between")
                 self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
 
-    def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
-        self.window.start(b"first", b"second")
-        self.window.double_click_row(self.window.row_centres(2)[1])
-        self.assertEqual(paste_once_it_is(self.desktop, b"second"), b"second")
-        self.desktop.wl_copy(b"newer")
-        self.assertEqual(paste_once_it_is(self.desktop, b"newer"), b"newer")
-        self.close()
-        self.assertEqual(paste(self.desktop), b"newer")
-        self.assertEqual(servers(self.desktop), [])
-
 
 class SwayListAtScale2(CompositorTestCase):
     """An output at scale 2: the window keeps its design size in the
@@ -133,3 +141,12 @@ class SwayListAtScale2(CompositorTestCase):
             self.assertEqual(window.close(), 0)
             trace.seek(0)
             self.assertIn(b".set_buffer_scale(2)", trace.read())
+
+
+class KwinList(ListChecks, CompositorTestCase):
+    SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}
+
+    def setUp(self):
+        super().setUp()
+        self.window = KwinListWindow(self.desktop)
+        self.addCleanup(self.window.stop)

@@ -601,7 +601,7 @@ class Kwin(Compositor):
 
     def windows(self):
         """kwin's windows as a KWin script sees them: dicts with caption, pid,
-        active, frame and buffer ([x, y, width, height], logical pixels)."""
+        active, popup, frame and buffer ([x, y, width, height], logical pixels)."""
         self._listings += 1
         token = f"{os.getpid()}-{self._listings}"
         self._ask_session(f"windows {token}")

@@ -20,14 +20,15 @@ import dbus
 
 KWIN = "org.kde.KWin"
 
-# Each window's caption, PID, whether it is active, its frame (with the
-# decoration) and its buffer (the client's own surface), in logical pixels.
+# Each window's caption, PID, whether it is active, whether it is a popup
+# (a menu), its frame (with the decoration) and its buffer (the client's own
+# surface), in logical pixels.
 LISTING = """
 var windows = workspace.clientList();
 for (var i = 0; i < windows.length; i++) {
     var w = windows[i], f = w.frameGeometry, b = w.bufferGeometry;
     print("dulmo-window TOKEN " + JSON.stringify({
-        caption: w.caption, pid: w.pid, active: w.active,
+        caption: w.caption, pid: w.pid, active: w.active, popup: w.popupWindow,
         frame: [f.x, f.y, f.width, f.height], buffer: [b.x, b.y, b.width, b.height]}));
 }
 print("dulmo-windows-end TOKEN");

@@ -315,16 +315,18 @@ class SwayListWindow(ListWindow):
         self.swaymsg('[title="^Dulmo$"] kill')
 
 
-# evdev key codes
+# evdev key and button codes
 KEY_LEFTALT, KEY_X = 56, 45
+BTN_RIGHT = 0x111
 
 
 class KwinListWindow(ListWindow):
     """The list window under the session's kwin: listed by a KWin script,
     seen through kwin's screenshot interface, clicked and typed at through
-    fake input, closed by Alt+X or by the menu bar's 閉じる(X)."""
+    fake input, closed by Alt+X, by the menu bar's 閉じる(X), by the
+    shortcut menu's or by the close box of kwin's decoration."""
 
-    CLOSES = ("alt_x", "menu_bar_command")
+    CLOSES = ("alt_x", "menu_bar_command", "shortcut_menu", "close_box")
 
     def __init__(self, desktop):
         super().__init__(desktop, wayland_env(desktop), desktop.input())
@@ -332,7 +334,8 @@ class KwinListWindow(ListWindow):
     def settled(self):
         # Active (kwin gives new windows focus, and Alt+X needs it), the same
         # geometry twice.
-        windows = [window for window in self.desktop.windows() if window["caption"] == "Dulmo"]
+        windows = [window for window in self.desktop.windows()
+                   if window["caption"] == "Dulmo" and not window["popup"]]
         return windows[0] if len(windows) == 1 and windows[0]["active"] else None
 
     def placement(self, view):
@@ -357,3 +360,23 @@ class KwinListWindow(ListWindow):
         # The menu bar holds the command itself, at its left end.
         x, y, _, height = self.content()
         self.pointer.click(x + 12, y + (height - LIST_HEIGHT) // 2)
+
+    def close_by_shortcut_menu(self):
+        # A right-click in the list, under its entries; the menu (a popup,
+        # kwin lists it too) holds the one command.
+        x, y, width, height = self.content()
+        self.pointer.move(x + width // 2, y + height - 40)
+        self.pointer.button(True, BTN_RIGHT)
+        self.pointer.button(False, BTN_RIGHT)
+        menus = wait_until(lambda: [window for window in self.desktop.windows() if window["popup"]])
+        if not menus:
+            raise CompositorError("the shortcut menu did not show")
+        x, y, width, height = menus[0]["buffer"]
+        self.pointer.click(x + width // 2, y + height // 2)
+
+    def close_by_close_box(self):
+        # The title bar is the frame above the surface; the close box is its
+        # right-most button, about as wide as the bar is high.
+        x, y, width, _ = self.view["frame"]
+        title = self.view["buffer"][1] - y
+        self.pointer.click(x + width - title // 2, y + title // 2)

@@ -45,8 +45,12 @@ wl_buffer* solidBuffer(wl_shm* shm, int width, int height, uint32_t rgb) {
 
 PlainWindow::PlainWindow(WaylandConnection& connection, const TForm& form)
     : connection_(connection), width_(std::max(1, form.Width)), height_(std::max(1, form.Height)),
-      scale_(connection.outputScale()), rgb_(rgbOf(form.Color)) {
+      rgb_(rgbOf(form.Color)) {
     if (!connection.compositor() || !connection.windowManagerBase() || !connection.shm()) return;
+    // Without data-control the selection waits for the keyboard's focus,
+    // which needs the seat's capabilities now. The outputs' scale, sent
+    // before the first configure, is read there.
+    if (!connection.offersDataControl()) connection.awaitAnnouncements();
     surface_ = wl_compositor_create_surface(connection.compositor());
     xdgSurface_ = xdg_wm_base_get_xdg_surface(connection.windowManagerBase(), surface_);
     static const xdg_surface_listener surfaceListener = {onConfigure};
@@ -95,14 +99,15 @@ bool PlainWindow::attachBuffer() {
     // size (at every output scale), where it offers the viewporter: the
     // whole window's pixels would cost a megabyte to fill and map.
     wp_viewporter* viewporter = connection_.viewporter();
+    const int scale = connection_.outputScale();
     buffer_ = viewporter ? solidBuffer(connection_.shm(), 1, 1, rgb_)
-                         : solidBuffer(connection_.shm(), width_ * scale_, height_ * scale_, rgb_);
+                         : solidBuffer(connection_.shm(), width_ * scale, height_ * scale, rgb_);
     if (!buffer_) return false;
     if (viewporter) {
         viewport_ = wp_viewporter_get_viewport(viewporter, surface_);
         wp_viewport_set_destination(viewport_, width_, height_);
     } else {
-        wl_surface_set_buffer_scale(surface_, scale_);
+        wl_surface_set_buffer_scale(surface_, scale);
     }
     wl_surface_attach(surface_, buffer_, 0, 0);
     wl_surface_damage(surface_, 0, 0, width_, height_);

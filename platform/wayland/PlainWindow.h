@@ -47,7 +47,7 @@ private:
     bool attachBuffer();
 
     WaylandConnection& connection_;
-    int width_, height_, scale_;
+    int width_, height_;
     uint32_t rgb_;
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;

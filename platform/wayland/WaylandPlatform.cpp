@@ -135,13 +135,23 @@ bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {
         diagnosis = messages::waylandConnectionLostTextGone();
         return false;
     }
-    // A cancellation among what has arrived: another client's copy stands.
+    // A cancellation means another client's copy stands. The one-text run
+    // looks at what has arrived and serves on in a child: a cancellation
+    // still on its way reaches the child, which then ends. A list run
+    // hands over to the keeper after a round trip that brings in all of it.
+    if (!toolkitLoaded_) {
+        serveArrived(*connection_, transfers_);
+        if (!holdsSelection()) {
+            finishTransfers(*connection_, transfers_);
+            return true;
+        }
+        if (serveOnInBackground()) return true;
+    }
     connection_->roundtrip();
     if (!holdsSelection()) {
         finishTransfers(*connection_, transfers_);
         return true;
     }
-    if (!toolkitLoaded_ && serveOnInBackground()) return true;
     return handToKeeper(diagnosis);
 }
 

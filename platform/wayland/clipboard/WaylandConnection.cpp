@@ -59,9 +59,10 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& diagnosi
     connection->registry_ = wl_display_get_registry(display);
     static const wl_registry_listener registryListener = {onGlobal, onGlobalRemove};
     wl_registry_add_listener(connection->registry_, &registryListener, connection.get());
-    // The globals, then what the bound ones announce at once (the seat's
-    // capabilities, the outputs' scale).
-    if (!connection->roundtrip() || !connection->roundtrip() || !connection->seat_) {
+    // The globals. What the bound ones announce comes with the next round
+    // trip: a one-text run's setting of the selection makes one anyway, and
+    // its window asks for them only where the round trip has not been made.
+    if (!connection->roundtrip() || !connection->seat_) {
         diagnosis = messages::waylandWithoutSeat(name);
         return nullptr;
     }
@@ -148,6 +149,7 @@ bool WaylandConnection::flush() {
 bool WaylandConnection::roundtrip() {
     if (lost()) return false;
     if (wl_display_roundtrip(display_) < 0) lost_ = true;
+    ++roundTrips_;
     return !lost();
 }
 

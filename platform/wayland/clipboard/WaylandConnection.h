@@ -34,7 +34,9 @@ class WaylandConnection {
 public:
     // Connects and reads the globals (one round trip). Null, with a one-line
     // diagnosis naming WAYLAND_DISPLAY, when no compositor answers there or
-    // it offers no seat.
+    // it offers no seat. What the bound globals announce at once (the seat's
+    // capabilities, the outputs' scale) arrives with the next round trip, or
+    // with awaitAnnouncements().
     static std::unique_ptr<WaylandConnection> open(std::string& diagnosis);
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
@@ -55,7 +57,10 @@ public:
     wl_data_device_manager* dataDeviceManager() const { return dataDeviceManager_; }
     ext_data_control_manager_v1* extManager() const { return extManager_; }
     zwlr_data_control_manager_v1* wlrManager() const { return wlrManager_; }
-    // The largest scale among the outputs (1 without any).
+    // Makes sure that what the bound globals announce at once has arrived:
+    // a round trip, unless one was made since the globals were bound.
+    bool awaitAnnouncements() { return roundTrips_ >= 2 || roundtrip(); }
+    // The largest scale among the outputs (1 without any), once announced.
     int outputScale() const;
     // The seat's capabilities (WL_SEAT_CAPABILITY_*), once announced.
     uint32_t seatCapabilities() const { return seatCapabilities_; }
@@ -101,6 +106,7 @@ private:
     zwlr_data_control_manager_v1* wlrManager_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     bool lost_ = false;
+    int roundTrips_ = 0;
     bool abandoned_ = false;
 };
 

@@ -26,7 +26,6 @@ namespace {
 // standard streams and no descriptor but the connection; signals as a fresh
 // program has them, but a server that goes away ends it without SIGPIPE.
 void detach(int connection) {
-    ::prctl(PR_SET_NAME, "dulmo-keeper");
     ::setsid();
     (void)!::chdir("/");
     struct sigaction defaults {};
@@ -94,8 +93,11 @@ void keepOnlyKeeperEnvironment() {
     if (start == 0 || end <= start) return;
     char* area = reinterpret_cast<char*>(start);
     const std::size_t size = end - start;
-    std::memset(area, 0, size);
-    if (block.size() <= size) std::memcpy(area, block.data(), block.size());
+    // The kept variables first, then the rest cleared: the environment is
+    // never seen empty.
+    const std::size_t kept = block.size() <= size ? block.size() : 0;
+    std::memcpy(area, block.data(), kept);
+    std::memset(area + kept, 0, size - kept);
 }
 
 }  // namespace
@@ -103,8 +105,17 @@ void keepOnlyKeeperEnvironment() {
 bool forkServingChild(XConnection& x, SelectionOwner& owner) {
     // Nothing of ours may be left in xcb's buffer: both processes would send it.
     x.flush();
+    // Named before the fork, so that the child is a dulmo-keeper from its
+    // first moment: a script that looks for it once we have returned finds
+    // it even before it has run.
+    char name[16] = {};
+    ::prctl(PR_GET_NAME, name);
+    ::prctl(PR_SET_NAME, "dulmo-keeper");
     const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0) {
+        ::prctl(PR_SET_NAME, name);
+        return false;
+    }
     if (child > 0) {
         x.leaveToOtherProcess();
         return true;

@@ -160,8 +160,12 @@ XConnection::~XConnection() {
     // xcb_disconnect neither flushes nor waits: answers still in xcb's buffer,
     // or not yet read by the server, would be lost with the connection and
     // their requestors would wait forever. A round trip delivers them first.
+    // A connection that never answered anyone (a run without a text) has
+    // nothing to deliver: what it sent goes with the flush, and whatever
+    // the server has not done of it (a window to destroy) it does as the
+    // connection ends.
     if (left_) return;
-    if (!lost()) sync();
+    if (!lost()) sentEvents_ ? sync() : flush();
     xcb_disconnect(connection_);
 }
 
@@ -251,11 +255,13 @@ void XConnection::replaceProperty(xcb_window_t window, xcb_atom_t property, cons
 }
 
 void XConnection::sendEvent(xcb_window_t destination, const EventBytes& event) {
+    sentEvents_ = true;
     xcb_send_event(connection_, 0, destination, XCB_EVENT_MASK_NO_EVENT, event.data());
 }
 
 void XConnection::replacePropertyThenSend(xcb_window_t window, xcb_atom_t property, const PropertyValue& value,
                                           xcb_window_t destination, const EventBytes& event) {
+    sentEvents_ = true;
     const std::size_t bytes = value.bytes();
     if (bytes > maximumPropertyBytes()) {
         // Not ours to send whole; xcb refuses it the way it refuses any

@@ -102,6 +102,8 @@ private:
     int alsoWatched_ = -1;
     std::function<void()> onAlsoWatchedReadable_;
     bool left_ = false;
+    // An event of ours (an answer to a requestor) has been sent.
+    bool sentEvents_ = false;
 };
 
 // The type of an event, without the bit that marks a SendEvent.

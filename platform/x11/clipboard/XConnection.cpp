@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <xcb/bigreq.h>
 
@@ -17,6 +18,22 @@ namespace dulmo::x11 {
 namespace {
 
 constexpr auto serverAnswerLimit = std::chrono::seconds(5);
+// How long the time asked for with the connection is taken instead of a
+// fresh one: long enough for a one-text run's take, far shorter than any
+// run whose user copies something while it waits. A time a little older
+// only loses to a copy made within that moment, which is newer anyway.
+constexpr auto earlyTimeLimit = std::chrono::milliseconds(100);
+// The property of that first request. The atoms are not interned yet: a
+// predefined one, WM_NAME, appended nothing on a window never mapped.
+constexpr xcb_atom_t earlyTimeProperty = XCB_ATOM_WM_NAME;
+
+void createHidden(xcb_connection_t* connection, const xcb_screen_t& screen, xcb_window_t window) {
+    // StructureNotify: another client may destroy it, which takes every
+    // selection it owns away without a SelectionClear.
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+}
 
 const xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -130,6 +147,13 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     // server has it goes with the atoms, and its enabling with the next
     // round trip after them; its answer is read when a text is served.
     xcb_prefetch_extension_data(connection, &xcb_big_requests_id);
+    // The owner's window, and a server time for its take, go with the atoms
+    // too: a one-text run then takes the clipboard without a round trip for
+    // its time.
+    const xcb_window_t prepared = xcb_generate_id(connection);
+    createHidden(connection, *screen, prepared);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, prepared, earlyTimeProperty, XCB_ATOM_STRING, 8, 0, nullptr);
+    const auto timeAskedAt = Clock::now();
     Atoms atoms;
     if (!atoms.intern(connection)) {
         xcb_disconnect(connection);
@@ -137,7 +161,10 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
         return nullptr;
     }
     xcb_prefetch_maximum_request_length(connection);
-    return std::unique_ptr<XConnection>(new XConnection(connection, screen, atoms));
+    std::unique_ptr<XConnection> x(new XConnection(connection, screen, atoms));
+    x->preparedWindow_ = x->timedWindow_ = prepared;
+    x->timeAskedAt_ = timeAskedAt;
+    return x;
 }
 
 XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms)
@@ -207,18 +234,21 @@ EventPointer XConnection::nextEvent(Clock::time_point deadline) {
 }
 
 xcb_window_t XConnection::createHiddenWindow() {
+    if (preparedWindow_ != XCB_WINDOW_NONE) return std::exchange(preparedWindow_, XCB_WINDOW_NONE);
     xcb_window_t window = xcb_generate_id(connection_);
-    // StructureNotify: another client may destroy it, which takes every
-    // selection it owns away without a SelectionClear.
-    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+    createHidden(connection_, *screen_, window);
     return window;
 }
 
 bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, atoms_.DULMO_TIMESTAMP, XCB_ATOM_INTEGER, 32, 0,
-                        nullptr);
+    // The answer to the time asked for with the connection is looked for
+    // among the events like any other; only it is not asked again. Later,
+    // or for another window, a fresh time.
+    const bool early = window == timedWindow_ && Clock::now() - timeAskedAt_ < earlyTimeLimit;
+    const xcb_atom_t property = early ? earlyTimeProperty : atoms_.DULMO_TIMESTAMP;
+    if (window == timedWindow_) timedWindow_ = XCB_WINDOW_NONE;
+    if (!early)
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
     const auto deadline = Clock::now() + serverAnswerLimit;
     std::deque<EventPointer> others;
     bool found = false;
@@ -228,8 +258,7 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
         if (!event && !lost() && Clock::now() < deadline) continue;
         if (!event) break;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (eventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window &&
-            notify->atom == atoms_.DULMO_TIMESTAMP) {
+        if (eventType(*event) == XCB_PROPERTY_NOTIFY && notify->window == window && notify->atom == property) {
             time = notify->time;
             found = true;
             break;

@@ -62,12 +62,15 @@ public:
 
     // A small window of our own, never mapped, that selects PropertyChange
     // and StructureNotify: the owner of selections and the target of
-    // timestamp requests.
+    // timestamp requests. The first is made with the connection (see
+    // open()).
     xcb_window_t createHiddenWindow();
 
     // The server's current time, from the PropertyNotify that a zero-length
     // append to `window`'s property produces. Returns false when the server
-    // does not answer within a bounded wait.
+    // does not answer within a bounded wait. For the first hidden window,
+    // asked soon after the connection was made, the time asked for with
+    // the connection's atoms is taken: it has come with their round trip.
     bool fetchServerTime(xcb_window_t window, xcb_timestamp_t& time);
 
     // Replaces `property` on `window` with `value`.
@@ -102,6 +105,11 @@ private:
     int alsoWatched_ = -1;
     std::function<void()> onAlsoWatchedReadable_;
     bool left_ = false;
+    // The first hidden window, made and asked for a time before the atoms
+    // were interned; until it is handed out, and until its time is taken.
+    xcb_window_t preparedWindow_ = XCB_WINDOW_NONE;
+    xcb_window_t timedWindow_ = XCB_WINDOW_NONE;
+    Clock::time_point timeAskedAt_;
     // An event of ours (an answer to a requestor) has been sent.
     bool sentEvents_ = false;
 };

@@ -22,12 +22,15 @@ namespace {
 
 // The text's bytes as they are, in the types our own sources offer. Qt
 // writes a type's data unchanged, but for "text/plain", which it encodes
-// again from the text as UTF-8: the same bytes when they are UTF-8.
+// again from the text as UTF-8: the same bytes only when they are UTF-8, so
+// only then is that type offered (as STRING is offered only when the text
+// converts to ISO 8859-1 without loss). Every type offered is exact.
 bool setToolkitClipboardText(const std::string& text) {
     auto* data = new QMimeData;
     const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "text/plain"})
+    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT"})
         data->setData(QString::fromLatin1(type), bytes);
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) data->setData(QStringLiteral("text/plain"), bytes);
     QGuiApplication::clipboard()->setMimeData(data);
     return true;
 }

@@ -83,8 +83,26 @@ class MutterListWithoutX11(CompositorTestCase):
         if not wait_until(lambda: self.pointer_on_window() == (x, y)):
             raise CompositorError(f"the pointer did not reach {x}, {y}: {self.pointer_on_window()}")
 
+    # The first entry is the one double-clicked. Qt encodes text/plain again
+    # from the text as UTF-8: an entry that is not UTF-8 is offered without
+    # it, and every type that is offered is exact.
+    ENTRIES = [
+        ("UTF-8", b"first", True),
+        ("not UTF-8", b"\xff\xfe first \xe9", False),
+    ]
+
     def test_a_double_click_copies_and_the_copy_outlives_the_window(self):
-        process = start_dulmo(self.desktop, b"first", b"second", env=wayland_env(self.desktop, WAYLAND_DEBUG="client"),
+        for name, entry, plain in self.ENTRIES:
+            with self.subTest(name):
+                self.copy_by_double_click(entry, plain)
+
+    def copy_by_double_click(self, entry, plain):
+        """A list run whose first entry is `entry`: double-clicked, each type
+        offered read back while the window is open, then the window closed
+        by Alt+X; the copy must outlive it (mutter's own copy then)."""
+        self.trace.seek(0)
+        self.trace.truncate()
+        process = start_dulmo(self.desktop, entry, b"second", env=wayland_env(self.desktop, WAYLAND_DEBUG="client"),
                               stderr=self.trace)
         self.addCleanup(lambda: process.poll() is None and (self.desktop.kill("dulmo"), process.communicate()))
         sizes = wait_until(lambda: re.findall(rb"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", self.traced()))
@@ -97,9 +115,14 @@ class MutterListWithoutX11(CompositorTestCase):
         self.move_to(left + border + 40, top + height - border - LIST_HEIGHT + 6)
         for pressed in (1, 0, 1, 0):
             self.desktop.input(f"button {BUTTON_LEFT} {pressed}")
-        self.assertEqual(paste_once_it_is(self.desktop, b"first"), b"first")
+        self.assertEqual(paste_once_it_is(self.desktop, entry), entry)
+        offered = paste_types(self.desktop)
+        self.assertIn("text/plain;charset=utf-8", offered)
+        self.assertEqual("text/plain" in offered, plain, offered)
+        for mime in offered:
+            self.assertEqual(paste(self.desktop, mime=mime), entry, mime)
         self.desktop.input(f"press {KEY_LEFTALT}")
         self.desktop.input(f"key {KEY_X}")
         self.desktop.input(f"release {KEY_LEFTALT}")
         self.assertEqual(process.wait(timeout=PROMPT), 0)
-        self.assertEqual(paste(self.desktop), b"first")
+        self.assertEqual(paste(self.desktop), entry)

@@ -101,9 +101,14 @@ class XServer:
         else:
             open(self.xauthority, "wb").close()
         access = ["-auth", self.xauthority] if authorized else []
+        # -noreset: an X server resets, closing every connection, when its
+        # last client leaves. A desktop's server always has others (the
+        # window manager, the panel); a test's may have only the run, and a
+        # list run's program execs the full program, whose connection then
+        # came in while the server reset (and was refused, now and then).
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
              *(["-maxbigreqsize", "1"] if small_requests else []), *access],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

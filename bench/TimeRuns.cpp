@@ -1,6 +1,10 @@
 // Times whole runs of several commands, interleaved: run i starts each
-// command once, beginning with command i mod N, so that a slow spell of the
-// machine falls on all of them alike. No shell starts any of them: each is
+// command once, in an order shuffled anew for each run (from a fixed seed,
+// so that a run of the bench repeats its orders), so that neither a slow
+// spell of the machine nor the end of the command before (a background
+// process that ends when the next copy takes the clipboard) falls on one
+// command more than on another. A fixed rotation would give every command
+// the same predecessor all through. No shell starts any of them: each is
 // spawned directly, its standard input a file (the same for every
 // command), its output and errors /dev/null. A run lasts from the spawn
 // until the command's first process has exited, as a script calling it
@@ -19,8 +23,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,10 +91,13 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "time-runs: %s has no program\n", command.name.c_str());
             return 2;
         }
-    const int count = static_cast<int>(commands.size());
+    std::vector<std::size_t> order(commands.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 shuffler(20261222);
     for (int run = -warmups; run < runs; ++run) {
-        for (int k = 0; k < count; ++k) {
-            Command& command = commands[static_cast<std::size_t>(((run % count + count) % count + k) % count)];
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const std::size_t index : order) {
+            Command& command = commands[index];
             const double seconds = runOnce(command, input);
             if (seconds < 0) {
                 std::fprintf(stderr, "time-runs: %s failed\n", command.name.c_str());

@@ -414,6 +414,20 @@ def _ask(helper, line, what):
         raise CompositorError(f"{what}: {line!r} answered {answer!r}")
 
 
+def sway_views(tree):
+    """Every view (window) of a sway tree (swaymsg -t get_tree): dicts with
+    name, shell, focused, rect, pid."""
+    found = []
+
+    def walk(node):
+        if node.get("type") in ("con", "floating_con") and node.get("shell"):
+            found.append(node)
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+    walk(tree)
+    return found
+
+
 class Sway(Compositor):
     """sway (wlroots) on its headless backend.
 
@@ -467,15 +481,7 @@ class Sway(Compositor):
 
     def views(self):
         """Every view (window) of the tree: dicts with name, shell, focused, rect, pid."""
-        found = []
-
-        def walk(node):
-            if node.get("type") in ("con", "floating_con") and node.get("shell"):
-                found.append(node)
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                walk(child)
-        walk(self.tree())
-        return found
+        return sway_views(self.tree())
 
     def x11_views(self):
         return [view for view in self.views() if view.get("shell") == "xwayland"]

@@ -10,7 +10,7 @@ import json
 import os
 import subprocess
 
-from support.compositors import CompositorError, VirtualPointer
+from support.compositors import CompositorError, VirtualPointer, sway_views
 from support.xsession import DULMO, PROMPT, wait_until
 
 WL_KEEPER_NAME = "dulmo-wl-keeper"
@@ -284,15 +284,7 @@ class SwayListWindow(ListWindow):
         return result.stdout.decode()
 
     def views(self):
-        found = []
-
-        def walk(node):
-            if node.get("type") in ("con", "floating_con") and node.get("shell"):
-                found.append(node)
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                walk(child)
-        walk(json.loads(self.swaymsg("-t", "get_tree", "-r")))
-        return found
+        return sway_views(json.loads(self.swaymsg("-t", "get_tree", "-r")))
 
     def settled(self):
         # Floating (before that it is tiled at the output's size), and its

@@ -18,11 +18,6 @@ namespace dulmo::posix {
 
 namespace {
 
-bool named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
 class ChosenPlatform final : public NativePlatform {
 public:
     bool open(std::string& diagnosis) override {
@@ -31,7 +26,7 @@ public:
         std::unique_ptr<wayland::WaylandPlatform> wayland;
         std::string waylandDiagnosis = messages::cannotReachWayland(nullptr);
         bool waylandOpen = false;
-        if (named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET")) {
+        if (wayland::WaylandConnection::displayNamed()) {
             wayland = wayland::createWaylandPlatform();
             waylandOpen = wayland->open(waylandDiagnosis);
         }

@@ -43,9 +43,13 @@ const char* environmentValue(const char* name) {
 
 }  // namespace
 
+bool WaylandConnection::displayNamed() {
+    return environmentValue("WAYLAND_DISPLAY") || environmentValue("WAYLAND_SOCKET");
+}
+
 std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& diagnosis) {
     const char* name = environmentValue("WAYLAND_DISPLAY");
-    if (!name && !environmentValue("WAYLAND_SOCKET")) {
+    if (!displayNamed()) {
         diagnosis = messages::cannotReachWayland(nullptr);
         return nullptr;
     }

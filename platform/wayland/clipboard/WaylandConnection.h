@@ -38,6 +38,9 @@ public:
     // capabilities, the outputs' scale) arrives with the next round trip, or
     // with awaitAnnouncements().
     static std::unique_ptr<WaylandConnection> open(std::string& diagnosis);
+    // WAYLAND_DISPLAY or WAYLAND_SOCKET names a compositor to reach; without
+    // either, open() tries nothing.
+    static bool displayNamed();
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
     WaylandConnection& operator=(const WaylandConnection&) = delete;

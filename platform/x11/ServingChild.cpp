@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Arguments.h"
+#include "platform/posix/ServeOnAfterExit.h"
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/clipboard/Serving.h"
 
@@ -100,26 +101,17 @@ void keepOnlyKeeperEnvironment() {
     std::memset(area + kept, 0, size - kept);
 }
 
-}  // namespace
+// The child's part, once the program's process has ended: the serving loop
+// on the connection and the window that took the clipboard.
+struct Served {
+    XConnection* x;
+    SelectionOwner* owner;
+};
+Served served;
 
-bool forkServingChild(XConnection& x, SelectionOwner& owner) {
-    // Nothing of ours may be left in xcb's buffer: both processes would send it.
-    x.flush();
-    // Named before the fork, so that the child is a dulmo-keeper from its
-    // first moment: a script that looks for it once we have returned finds
-    // it even before it has run.
-    char name[16] = {};
-    ::prctl(PR_GET_NAME, name);
-    ::prctl(PR_SET_NAME, "dulmo-keeper");
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::prctl(PR_SET_NAME, name);
-        return false;
-    }
-    if (child > 0) {
-        x.leaveToOtherProcess();
-        return true;
-    }
+void serveAfterExit(void*) {
+    XConnection& x = *served.x;
+    SelectionOwner& owner = *served.owner;
     // The program's signal descriptor is closed here: the child watches its
     // connection alone, and its signals act as a fresh program's do.
     x.watchAlso(-1, {});
@@ -131,6 +123,23 @@ bool forkServingChild(XConnection& x, SelectionOwner& owner) {
     finishTransfers(x, owner);
     if (!x.lost()) x.sync();
     ::_exit(0);
+}
+
+}  // namespace
+
+bool startServingChild(XConnection& x, SelectionOwner& owner) {
+    // What is still in xcb's buffer goes now, not once the child runs.
+    x.flush();
+    // Named before the split, so that the child is a dulmo-keeper from its
+    // first moment: a script that looks for it once we have returned finds
+    // it even before it has run.
+    char name[16] = {};
+    ::prctl(PR_GET_NAME, name);
+    ::prctl(PR_SET_NAME, "dulmo-keeper");
+    served = {&x, &owner};
+    if (posix::serveOnAfterExit(serveAfterExit, nullptr)) return true;
+    ::prctl(PR_SET_NAME, name);
+    return false;
 }
 
 }  // namespace dulmo::x11

@@ -1,11 +1,13 @@
 #pragma once
 // The one-shot run's own process goes on serving the clipboard once the
-// program has ended, as xclip and xsel do: a child forked when the window's
-// work is done keeps the X connection and the window that took the
+// program has ended, as xclip and xsel do: a child started when the
+// window's work is done keeps the X connection and the window that took the
 // clipboard, so each copy changes the clipboard's owner once (history tools
 // that watch owners see one change, not our window's and then a keeper's).
-// Only a process that never loaded the toolkit forks: the list window's
-// hand-off at its close starts dulmo-keeper instead.
+// Only a process that never loaded the toolkit does so: the list window's
+// hand-off at its close starts dulmo-keeper instead. The child shares this
+// process's memory and runs once this process has ended
+// (platform/posix/ServeOnAfterExit.h).
 //
 // The child is the keeper in all but its start: named dulmo-keeper, in a
 // session of its own, from "/", with /dev/null as its standard streams and
@@ -19,9 +21,9 @@
 
 namespace dulmo::x11 {
 
-// In this process, true once the child serves: the connection is then the
-// child's, and this process must not use it again. False if no child could
-// be forked; nothing has changed then.
-bool forkServingChild(XConnection& x, SelectionOwner& owner);
+// In this process, true once the child exists: `x` and `owner` are then the
+// child's, and this process must end without using or destroying them.
+// False if no child could be started; nothing has changed then.
+bool startServingChild(XConnection& x, SelectionOwner& owner);
 
 }  // namespace dulmo::x11

@@ -19,6 +19,17 @@ namespace {
 constexpr auto paintWaitLimit = std::chrono::seconds(5);
 }
 
+X11Platform::~X11Platform() {
+    // The serving child runs in this memory once this process has ended:
+    // what it goes on using is left as it is, connection and all (the
+    // manager's question, answered, holds nothing of the server's either).
+    if (servedOnByChild_) {
+        (void)x_.release();
+        (void)owner_.release();
+        (void)managerQuestion_.release();
+    }
+}
+
 bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
     if (!x_) return false;
@@ -52,7 +63,8 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
     if (oneShot && runPlainWindow(app, form)) return;
-    // Once the toolkit may be loaded, this process never forks: the text is
+    // Once the toolkit may be loaded, this process never serves on in a
+    // child: the text is
     // handed to a keeper at the end.
     toolkitMayBeLoaded_ = true;
     runInteractiveWindow(app, form);
@@ -162,7 +174,10 @@ bool X11Platform::serveOnInChild(std::string& diagnosis) {
     serveArrived(*x_, *owner_);
     if (!owner_->owns()) return true;
     // From here the connection is the child's; this process only ends.
-    if (forkServingChild(*x_, *owner_)) return true;
+    if (startServingChild(*x_, *owner_)) {
+        servedOnByChild_ = true;
+        return true;
+    }
     return handOver(diagnosis);
 }
 

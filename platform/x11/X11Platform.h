@@ -2,8 +2,9 @@
 // The X11 implementation of NativePlatform, on xcb: one connection, the
 // owner of CLIPBOARD, the plain window of the one-shot runs, the loading of
 // the interactive window for the others, and the hand-off of the text at
-// exit (to a clipboard manager; otherwise, after a one-shot run, to a forked
-// child of this process, and after the list window to dulmo-keeper).
+// exit (to a clipboard manager; otherwise, after a one-shot run, to a child
+// of this process that serves on once it has ended, and after the list
+// window to dulmo-keeper).
 
 #include <memory>
 
@@ -19,6 +20,11 @@ namespace dulmo::x11 {
 
 class X11Platform : public NativePlatform {
 public:
+    X11Platform() = default;
+    ~X11Platform() override;
+    X11Platform(const X11Platform&) = delete;
+    X11Platform& operator=(const X11Platform&) = delete;
+
     bool open(std::string& diagnosis) override;
     bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
@@ -43,8 +49,8 @@ private:
     // that the end of the run reports the text as not kept.
     void noteTakenBack();
     // At the end of a one-shot run: to a clipboard manager that keeps it,
-    // otherwise this process serves on in a forked child (ServingChild.h),
-    // and the keeper only if no child could be forked.
+    // otherwise this process serves on in a child (ServingChild.h), and the
+    // keeper only if no child could be started.
     bool serveOnInChild(std::string& diagnosis);
     void drainArrivedEvents();
     bool interrupted() { return signals_.endingSignal() != 0; }
@@ -68,6 +74,9 @@ private:
     // Asked with the one-shot run's take of the clipboard, answered at its
     // end.
     std::unique_ptr<ManagerQuestion> managerQuestion_;
+    // The serving child goes on with the connection and the owner, in this
+    // process's memory, once this process has ended.
+    bool servedOnByChild_ = false;
 };
 
 std::unique_ptr<NativePlatform> createX11Platform();

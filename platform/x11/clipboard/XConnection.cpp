@@ -191,7 +191,6 @@ XConnection::~XConnection() {
     // nothing to deliver: what it sent goes with the flush, and whatever
     // the server has not done of it (a window to destroy) it does as the
     // connection ends.
-    if (left_) return;
     if (!lost()) sentEvents_ ? sync() : flush();
     xcb_disconnect(connection_);
 }

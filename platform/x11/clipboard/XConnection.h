@@ -85,10 +85,6 @@ public:
                                  xcb_window_t destination, const EventBytes& event);
 
     void flush() { xcb_flush(connection_); }
-    // After a fork, for the process that hands the connection to the other:
-    // at its end this one neither syncs nor disconnects, as a disconnect
-    // shuts the shared socket down for both. It must not use it again.
-    void leaveToOtherProcess() { left_ = true; }
     // A round trip: afterwards every event the server sent before it has
     // been received.
     void sync();
@@ -104,7 +100,6 @@ private:
     std::deque<EventPointer> deferred_;
     int alsoWatched_ = -1;
     std::function<void()> onAlsoWatchedReadable_;
-    bool left_ = false;
     // The first hidden window, made and asked for a time before the atoms
     // were interned; until it is handed out, and until its time is taken.
     xcb_window_t preparedWindow_ = XCB_WINDOW_NONE;

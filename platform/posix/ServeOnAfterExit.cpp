@@ -1,0 +1,60 @@
+#include "platform/posix/ServeOnAfterExit.h"
+
+#include <linux/futex.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+namespace dulmo::posix {
+
+namespace {
+
+// The child's stack: reserved, not committed; the pages it touches are all
+// it costs.
+constexpr std::size_t childStackBytes = std::size_t{8} << 20;
+
+// This process's thread id until it has ended. The kernel writes zero here,
+// and wakes a futex waiter, when a process whose memory is shared ends
+// (set_tid_address).
+pid_t parentRunning = 0;
+
+struct Start {
+    void (*body)(void*);
+    void* argument;
+};
+Start start;
+
+int childMain(void*) {
+    // Nothing of the shared memory is touched before the parent has gone.
+    for (;;) {
+        const pid_t running = __atomic_load_n(&parentRunning, __ATOMIC_ACQUIRE);
+        if (running == 0) break;
+        ::syscall(SYS_futex, &parentRunning, FUTEX_WAIT, running, nullptr, nullptr, 0);
+    }
+    start.body(start.argument);
+    ::_exit(0);
+}
+
+}  // namespace
+
+bool serveOnAfterExit(void (*body)(void*), void* argument) {
+    void* stack = ::mmap(nullptr, childStackBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return false;
+    start = {body, argument};
+    parentRunning = static_cast<pid_t>(::syscall(SYS_gettid));
+    ::syscall(SYS_set_tid_address, &parentRunning);
+    // SIGCHLD: a child as fork makes it, reparented when this process ends.
+    const pid_t child = ::clone(childMain, static_cast<char*>(stack) + childStackBytes, CLONE_VM | SIGCHLD, nullptr);
+    if (child < 0) {
+        ::munmap(stack, childStackBytes);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dulmo::posix

@@ -1,0 +1,26 @@
+#pragma once
+// A one-shot run that goes on serving the clipboard after the program has
+// ended does so in a child process. The child is made with clone(CLONE_VM),
+// not fork(): it runs in this process's own memory instead of a copy of it.
+// The page tables are neither copied at the split nor torn down when this
+// process ends (the child keeps them); on a desktop's X server that is about
+// a fifth of the whole run.
+//
+// Two processes on one memory must never run at once: the child waits until
+// this process has ended (the kernel wakes it as this process's memory is
+// let go) and only then runs `body`. This process, for its part, must end
+// without changing anything that `body` goes on using: it may run its
+// remaining code (and free what is its own), but it destroys none of the
+// objects handed to the child, and uses no connection of theirs.
+//
+// The child starts with this process's descriptors (copies, as with fork)
+// and signal dispositions, on a stack of its own; `body` never returns (it
+// ends the process with _exit).
+
+namespace dulmo::posix {
+
+// True in this process once the child exists; false, with nothing started,
+// when none could be made.
+bool serveOnAfterExit(void (*body)(void*), void* argument);
+
+}  // namespace dulmo::posix

@@ -47,8 +47,12 @@ void TApplication::Run() {
 }
 
 void TApplication::EndProcess(int status) {
-    // Answers still buffered for requestors reach the server first.
-    native_.reset();
+    // Answers still buffered for requestors reach the server first. A
+    // platform that serves on after the process is left as it is.
+    if (native_ && native_->servedOnAfterExit())
+        (void)native_.release();
+    else
+        native_.reset();
     std::fflush(nullptr);
 #ifndef _WIN32
     if (const int ending = outcome_.endingSignal; ending && status == 128 + ending) {

@@ -46,6 +46,11 @@ public:
     // none did. The event loop ends at such a signal as at a close, and the
     // text is handed off as after one; the process then ends by it.
     virtual int endingSignal() { return 0; }
+
+    // True once keepClipboardAfterExit() has left the text to a process
+    // that goes on in this one's memory after it ends: the platform is then
+    // that process's, and this one ends without destroying it.
+    virtual bool servedOnAfterExit() const { return false; }
 };
 
 // Defined by the platform backend linked into the program.

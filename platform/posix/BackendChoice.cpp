@@ -55,6 +55,7 @@ public:
         return !chosen_ || chosen_->keepClipboardAfterExit(diagnosis);
     }
     int endingSignal() override { return chosen_ ? chosen_->endingSignal() : 0; }
+    bool servedOnAfterExit() const override { return chosen_ && chosen_->servedOnAfterExit(); }
 
 private:
     bool choose(std::unique_ptr<NativePlatform> platform) {

@@ -74,7 +74,6 @@ PlainWindow::PlainWindow(WaylandConnection& connection, const TForm& form)
 }
 
 PlainWindow::~PlainWindow() {
-    if (connection_.abandoned()) return;
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (viewport_) wp_viewport_destroy(viewport_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);

@@ -12,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Messages.h"
+#include "platform/posix/ServeOnAfterExit.h"
 #include "platform/posix/WindowModuleLoader.h"
 #include "platform/wayland/ClipboardHost.h"
 #include "platform/wayland/PlainWindow.h"
@@ -157,23 +158,20 @@ bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {
 
 bool WaylandPlatform::serveOnInBackground() {
     if (!connection_->flush()) return false;
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::set<int> keep = {connection_->descriptor()};
-        std::vector<pollfd> pastes;
-        transfers_.appendPollDescriptors(pastes);
-        for (const pollfd& paste : pastes) keep.insert(paste.fd);
-        detachFromCaller(keep);
-        serve(*connection_, transfers_, Clock::time_point::max(), [this] { return holdsSelection(); });
-        finishTransfers(*connection_, transfers_);
-        std::_Exit(0);
-    }
-    // The child owns the socket from here: nothing of ours touches it.
-    connection_->abandon();
-    transfers_.abandon();
-    return true;
+    servedOnByChild_ = posix::serveOnAfterExit(
+        [](void* platform) { static_cast<WaylandPlatform*>(platform)->serveAsChild(); }, this);
+    return servedOnByChild_;
+}
+
+void WaylandPlatform::serveAsChild() {
+    std::set<int> keep = {connection_->descriptor()};
+    std::vector<pollfd> pastes;
+    transfers_.appendPollDescriptors(pastes);
+    for (const pollfd& paste : pastes) keep.insert(paste.fd);
+    detachFromCaller(keep);
+    serve(*connection_, transfers_, Clock::time_point::max(), [this] { return holdsSelection(); });
+    finishTransfers(*connection_, transfers_);
+    std::_Exit(0);
 }
 
 bool WaylandPlatform::handToKeeper(std::string& diagnosis) {

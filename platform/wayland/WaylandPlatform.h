@@ -9,10 +9,11 @@
 // surface's keyboard focus: the one-shot window sets it once it has focus,
 // and whatever the compositor keeps of it after we end is what stays.
 //
-// After a one-shot run the process forks once its window is gone and the
-// child goes on serving the same source: no second program and no second
-// set, so a copy changes the selection once, as wl-copy's does. A list run
-// has loaded Qt and must not fork: it hands its last copy to
+// After a one-shot run, once its window is gone, a child of the process
+// goes on serving the same source when the process has ended
+// (platform/posix/ServeOnAfterExit.h): no second program and no second set,
+// so a copy changes the selection once, as wl-copy's does. A list run has
+// loaded Qt, whose threads no child carries on: it hands its last copy to
 // dulmo-wl-keeper, which sets its own source before we let go.
 
 #include <functional>
@@ -38,6 +39,7 @@ public:
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }
+    bool servedOnAfterExit() const override { return servedOnByChild_; }
 
     // Once open: whether the compositor lets us set the selection without
     // a surface. Without it the X11 path is preferred where there is one.
@@ -51,9 +53,11 @@ private:
     // Makes a new source of `text` the selection.
     bool select(const std::string& text, uint32_t focusSerial = 0);
     bool holdsSelection() const { return source_ && !source_->cancelled(); }
-    // Forks; the child serves the source until it is cancelled. False when
-    // no child could be made.
+    // Starts the child that serves the source, once this process has
+    // ended, until it is cancelled (platform/posix/ServeOnAfterExit.h).
+    // False when no child could be made.
     bool serveOnInBackground();
+    [[noreturn]] void serveAsChild();
     bool handToKeeper(std::string& diagnosis);
 
     std::unique_ptr<WaylandConnection> connection_;
@@ -72,6 +76,9 @@ private:
     // SIGINT, SIGTERM and SIGHUP, watched by the list window's loop: a run
     // they end hands its last copy to the keeper, as a close does.
     posix::SignalWatch signals_;
+    // The serving child goes on with this platform, in this process's
+    // memory, once this process has ended.
+    bool servedOnByChild_ = false;
 };
 
 std::unique_ptr<WaylandPlatform> createWaylandPlatform();

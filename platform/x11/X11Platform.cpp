@@ -19,17 +19,6 @@ namespace {
 constexpr auto paintWaitLimit = std::chrono::seconds(5);
 }
 
-X11Platform::~X11Platform() {
-    // The serving child runs in this memory once this process has ended:
-    // what it goes on using is left as it is, connection and all (the
-    // manager's question, answered, holds nothing of the server's either).
-    if (servedOnByChild_) {
-        (void)x_.release();
-        (void)owner_.release();
-        (void)managerQuestion_.release();
-    }
-}
-
 bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
     if (!x_) return false;

@@ -20,16 +20,12 @@ namespace dulmo::x11 {
 
 class X11Platform : public NativePlatform {
 public:
-    X11Platform() = default;
-    ~X11Platform() override;
-    X11Platform(const X11Platform&) = delete;
-    X11Platform& operator=(const X11Platform&) = delete;
-
     bool open(std::string& diagnosis) override;
     bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }
+    bool servedOnAfterExit() const override { return servedOnByChild_; }
 
 private:
     // Shows the plain window until its first paint; false when the form is

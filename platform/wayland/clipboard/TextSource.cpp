@@ -92,7 +92,7 @@ SelectionDevice::SelectionDevice(WaylandConnection& connection) : connection_(co
 }
 
 SelectionDevice::~SelectionDevice() {
-    if (!device_ || connection_.abandoned()) return;
+    if (!device_) return;
     switch (connection_.selectionProtocol()) {
     case SelectionProtocol::ExtDataControl:
         ext_data_control_device_v1_destroy(static_cast<ext_data_control_device_v1*>(device_));
@@ -143,7 +143,7 @@ TextSource::TextSource(SelectionDevice& device, Transfers& transfers, const std:
 }
 
 TextSource::~TextSource() {
-    if (!source_ || device_.connection().abandoned()) return;
+    if (!source_) return;
     switch (protocol_) {
     case SelectionProtocol::ExtDataControl:
         ext_data_control_source_v1_destroy(static_cast<ext_data_control_source_v1*>(source_));

@@ -79,11 +79,4 @@ Clock::time_point Transfers::nextDeadline() const {
     return next;
 }
 
-void Transfers::abandon() {
-    // The descriptors are the other process's copies too: closing ours
-    // leaves its pastes running.
-    for (const Paste& paste : pending_) ::close(paste.descriptor);
-    pending_.clear();
-}
-
 }  // namespace dulmo::wayland

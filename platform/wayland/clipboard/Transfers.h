@@ -41,9 +41,6 @@ public:
     // When the oldest stall will be given up.
     Clock::time_point nextDeadline() const;
 
-    // After a fork, in the process that lets the other one go on.
-    void abandon();
-
 private:
     struct Paste {
         int descriptor;

@@ -74,9 +74,8 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& diagnosi
 }
 
 WaylandConnection::~WaylandConnection() {
-    // Closing the socket ends every object of ours at the compositor; an
-    // abandoned connection's socket belongs to the other process.
-    if (!abandoned_) wl_display_disconnect(display_);
+    // Closing the socket ends every object of ours at the compositor.
+    wl_display_disconnect(display_);
 }
 
 void WaylandConnection::onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,

@@ -78,11 +78,6 @@ public:
     bool lost() const;
     void markLost() { lost_ = true; }
 
-    // After a fork, in the process that lets the other one go on: nothing
-    // is sent or read on the shared socket again, and nothing is destroyed.
-    void abandon() { abandoned_ = true; }
-    bool abandoned() const { return abandoned_; }
-
 private:
     explicit WaylandConnection(wl_display* display) : display_(display) {}
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -110,7 +105,6 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
     bool lost_ = false;
     int roundTrips_ = 0;
-    bool abandoned_ = false;
 };
 
 }  // namespace dulmo::wayland

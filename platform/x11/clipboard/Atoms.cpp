@@ -6,39 +6,47 @@
 
 namespace dulmo::x11 {
 
-bool Atoms::intern(xcb_connection_t* connection) {
-    struct Name {
-        const char* text;
-        xcb_atom_t* atom;
-    };
-    const Name names[] = {
-        {"CLIPBOARD", &CLIPBOARD},
-        {"CLIPBOARD_MANAGER", &CLIPBOARD_MANAGER},
-        {"TARGETS", &TARGETS},
-        {"TIMESTAMP", &TIMESTAMP},
-        {"MULTIPLE", &MULTIPLE},
-        {"SAVE_TARGETS", &SAVE_TARGETS},
-        {"ATOM_PAIR", &ATOM_PAIR},
-        {"INCR", &INCR},
-        {"UTF8_STRING", &UTF8_STRING},
-        {"TEXT", &TEXT},
-        {"text/plain", &TEXT_PLAIN},
-        {"text/plain;charset=utf-8", &TEXT_PLAIN_UTF8},
-        {"NULL", &NULL_TYPE},
-        {"_NET_WM_NAME", &NET_WM_NAME},
-        {"WM_PROTOCOLS", &WM_PROTOCOLS},
-        {"WM_DELETE_WINDOW", &WM_DELETE_WINDOW},
-        {"_NET_SUPPORTING_WM_CHECK", &NET_SUPPORTING_WM_CHECK},
-        {"_DULMO_TIMESTAMP", &DULMO_TIMESTAMP},
-        {"_DULMO_SAVE", &DULMO_SAVE},
-    };
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
-    for (std::size_t i = 0; i < std::size(names); ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i].text)), names[i].text);
+namespace {
+
+struct Name {
+    const char* text;
+    xcb_atom_t Atoms::* atom;
+};
+constexpr Name names[] = {
+    {"CLIPBOARD", &Atoms::CLIPBOARD},
+    {"CLIPBOARD_MANAGER", &Atoms::CLIPBOARD_MANAGER},
+    {"TARGETS", &Atoms::TARGETS},
+    {"TIMESTAMP", &Atoms::TIMESTAMP},
+    {"MULTIPLE", &Atoms::MULTIPLE},
+    {"SAVE_TARGETS", &Atoms::SAVE_TARGETS},
+    {"ATOM_PAIR", &Atoms::ATOM_PAIR},
+    {"INCR", &Atoms::INCR},
+    {"UTF8_STRING", &Atoms::UTF8_STRING},
+    {"TEXT", &Atoms::TEXT},
+    {"text/plain", &Atoms::TEXT_PLAIN},
+    {"text/plain;charset=utf-8", &Atoms::TEXT_PLAIN_UTF8},
+    {"NULL", &Atoms::NULL_TYPE},
+    {"_NET_WM_NAME", &Atoms::NET_WM_NAME},
+    {"WM_PROTOCOLS", &Atoms::WM_PROTOCOLS},
+    {"WM_DELETE_WINDOW", &Atoms::WM_DELETE_WINDOW},
+    {"_NET_SUPPORTING_WM_CHECK", &Atoms::NET_SUPPORTING_WM_CHECK},
+    {"_DULMO_TIMESTAMP", &Atoms::DULMO_TIMESTAMP},
+    {"_DULMO_SAVE", &Atoms::DULMO_SAVE},
+};
+
+}  // namespace
+
+Atoms::Request::Request(xcb_connection_t* connection) {
+    static_assert(std::size(names) == count);
+    for (int i = 0; i < count; ++i)
+        cookies_[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i].text)), names[i].text);
+}
+
+bool Atoms::Request::receive(xcb_connection_t* connection, Atoms& atoms) {
     bool complete = true;
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        if (reply) *names[i].atom = reply->atom;
+    for (int i = 0; i < count; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies_[i], nullptr);
+        if (reply) atoms.*names[i].atom = reply->atom;
         else complete = false;
         std::free(reply);
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The atoms the X11 backend uses, interned once per connection in a single
 // batch: every request is sent before the first reply is awaited, so the
-// whole set costs one round trip.
+// whole set costs one round trip. The requests go at once and their replies
+// are read when the atoms are first needed, so that the program's own work
+// in between (its form's layout) overlaps the server's answer.
 
 #include <xcb/xcb.h>
 
@@ -30,8 +32,20 @@ struct Atoms {
     xcb_atom_t DULMO_TIMESTAMP = XCB_ATOM_NONE;
     xcb_atom_t DULMO_SAVE = XCB_ATOM_NONE;
 
-    // False when the server did not answer (the connection is gone).
-    bool intern(xcb_connection_t* connection);
+    class Request;
+};
+
+// The interning of every atom, sent by the constructor.
+class Atoms::Request {
+public:
+    explicit Request(xcb_connection_t* connection);
+    // Reads the replies into `atoms`. False when the server did not answer
+    // (the connection is gone).
+    bool receive(xcb_connection_t* connection, Atoms& atoms);
+
+private:
+    static constexpr int count = 19;
+    xcb_intern_atom_cookie_t cookies_[count];
 };
 
 }  // namespace dulmo::x11

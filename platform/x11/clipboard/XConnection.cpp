@@ -144,8 +144,8 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
         return nullptr;
     }
     // BIG-REQUESTS costs no round trip of its own: the question whether the
-    // server has it goes with the atoms, and its enabling with the next
-    // round trip after them; its answer is read when a text is served.
+    // server has it goes with the atoms, and its enabling once they have
+    // been read; its answer is read when a text is served.
     xcb_prefetch_extension_data(connection, &xcb_big_requests_id);
     // The owner's window, and a server time for its take, go with the atoms
     // too: a one-text run then takes the clipboard without a round trip for
@@ -154,21 +154,28 @@ std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
     createHidden(connection, *screen, prepared);
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, prepared, earlyTimeProperty, XCB_ATOM_STRING, 8, 0, nullptr);
     const auto timeAskedAt = Clock::now();
-    Atoms atoms;
-    if (!atoms.intern(connection)) {
-        xcb_disconnect(connection);
-        diagnosis = messages::cannotOpenDisplay(display);
-        return nullptr;
-    }
-    xcb_prefetch_maximum_request_length(connection);
-    std::unique_ptr<XConnection> x(new XConnection(connection, screen, atoms));
+    // Sent now; their replies are read when an atom is first needed
+    // (atoms()), while the program has been doing its own work.
+    std::unique_ptr<XConnection> x(new XConnection(connection, screen));
+    x->atomsRequest_.emplace(connection);
+    xcb_flush(connection);
     x->preparedWindow_ = x->timedWindow_ = prepared;
     x->timeAskedAt_ = timeAskedAt;
     return x;
 }
 
-XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms)
-    : connection_(connection), screen_(screen), atoms_(atoms) {}
+XConnection::XConnection(xcb_connection_t* connection, const xcb_screen_t* screen)
+    : connection_(connection), screen_(screen) {}
+
+void XConnection::receiveAtoms() const {
+    // A server gone meanwhile leaves the atoms unset: the connection is
+    // lost(), and every caller looks at that before it relies on them.
+    (void)atomsRequest_->receive(connection_, atoms_);
+    atomsRequest_.reset();
+    // BIG-REQUESTS' answer came before the atoms': enabling it costs no
+    // wait now, and its answer comes with the next round trip.
+    xcb_prefetch_maximum_request_length(connection_);
+}
 
 std::size_t XConnection::maximumPropertyBytes() const {
     if (maximumPropertyBytes_ == 0) {
@@ -244,7 +251,7 @@ bool XConnection::fetchServerTime(xcb_window_t window, xcb_timestamp_t& time) {
     // among the events like any other; only it is not asked again. Later,
     // or for another window, a fresh time.
     const bool early = window == timedWindow_ && Clock::now() - timeAskedAt_ < earlyTimeLimit;
-    const xcb_atom_t property = early ? earlyTimeProperty : atoms_.DULMO_TIMESTAMP;
+    const xcb_atom_t property = early ? earlyTimeProperty : atoms().DULMO_TIMESTAMP;
     if (window == timedWindow_) timedWindow_ = XCB_WINDOW_NONE;
     if (!early)
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_INTEGER, 32, 0, nullptr);

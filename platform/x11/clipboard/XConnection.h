@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
 
     xcb_connection_t* raw() const { return connection_; }
     const xcb_screen_t& screen() const { return *screen_; }
-    const Atoms& atoms() const { return atoms_; }
+    const Atoms& atoms() const {
+        if (atomsRequest_) receiveAtoms();
+        return atoms_;
+    }
     int descriptor() const { return xcb_get_file_descriptor(connection_); }
     bool lost() const { return xcb_connection_has_error(connection_) != 0; }
 
@@ -90,11 +94,14 @@ public:
     void sync();
 
 private:
-    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen, const Atoms& atoms);
+    XConnection(xcb_connection_t* connection, const xcb_screen_t* screen);
+    void receiveAtoms() const;
 
     xcb_connection_t* connection_;
     const xcb_screen_t* screen_;
-    Atoms atoms_;
+    mutable Atoms atoms_;
+    // The atoms' interning, sent with the connection, until it is read.
+    mutable std::optional<Atoms::Request> atomsRequest_;
     // Read on first use (see open()).
     mutable std::size_t maximumPropertyBytes_ = 0;
     std::deque<EventPointer> deferred_;

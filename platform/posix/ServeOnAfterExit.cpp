@@ -29,17 +29,22 @@ struct Start {
 Start start;
 
 int childMain(void*) {
+    // The child that only ends keeps none of our descriptors open. A raw
+    // system call, so that not even errno is written while the parent runs.
+    if (!start.body) ::syscall(SYS_close_range, 0U, ~0U, 0U);
     // Nothing of the shared memory is touched before the parent has gone.
     for (;;) {
         const pid_t running = __atomic_load_n(&parentRunning, __ATOMIC_ACQUIRE);
         if (running == 0) break;
         ::syscall(SYS_futex, &parentRunning, FUTEX_WAIT, running, nullptr, nullptr, 0);
     }
-    start.body(start.argument);
+    if (start.body) start.body(start.argument);
     ::_exit(0);
 }
 
 }  // namespace
+
+void endWithoutTeardown() { (void)serveOnAfterExit(nullptr, nullptr); }
 
 bool serveOnAfterExit(void (*body)(void*), void* argument) {
     void* stack = ::mmap(nullptr, childStackBytes, PROT_READ | PROT_WRITE,

@@ -23,4 +23,12 @@ namespace dulmo::posix {
 // when none could be made.
 bool serveOnAfterExit(void (*body)(void*), void* argument);
 
+// For a run that leaves nothing to serve: the same child, which ends as soon
+// as this process has. The teardown of the memory is then the child's, and
+// whoever waits for this process (the caller's shell) no longer waits for
+// it; that is most of what ending costs. The child closes its copies of our
+// descriptors at once, so nothing of ours (a caller's pipe, the display's
+// connection) stays open for it. Nothing changes when no child can be made.
+void endWithoutTeardown();
+
 }  // namespace dulmo::posix

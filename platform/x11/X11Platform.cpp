@@ -5,6 +5,7 @@
 #include "platform/x11/ClipboardHost.h"
 #include "platform/x11/ClipboardManagerHandoff.h"
 #include "platform/posix/WindowModuleLoader.h"
+#include "platform/posix/ServeOnAfterExit.h"
 #include "platform/x11/KeeperProcess.h"
 #include "platform/x11/PlainWindow.h"
 #include "platform/x11/ServingChild.h"
@@ -144,8 +145,12 @@ bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
     if (x_->lost()) return connectionLost(diagnosis);
     // A run that never tried to take the clipboard has nothing to hand on
-    // and no request to answer.
-    if (!tried_) return true;
+    // and no request to answer. It ends at once, and unless the toolkit may
+    // be loaded (threads), the teardown of its memory is left to a child.
+    if (!tried_) {
+        if (!toolkitMayBeLoaded_) posix::endWithoutTeardown();
+        return true;
+    }
     return toolkitMayBeLoaded_ ? handOver(diagnosis) : serveOnInChild(diagnosis);
 }
 

@@ -122,18 +122,23 @@ class XServer:
     def keepers(self, xauthority=None):
         """The live dulmo-keeper processes serving this display (with
         `xauthority` as their XAUTHORITY, this server's own by default)."""
+        return self.processes(KEEPER_NAME, xauthority)
+
+    def processes(self, name, xauthority=None):
+        """The live processes named `name` on this display (with `xauthority`
+        as their XAUTHORITY, this server's own by default)."""
         found = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
                 with open(f"/proc/{pid}/stat") as stat:
                     fields = stat.read().rsplit(")", 1)[1].split()
                 with open(f"/proc/{pid}/comm") as comm:
-                    name = comm.read().strip()
+                    found_name = comm.read().strip()
                 with open(f"/proc/{pid}/environ", "rb") as environ:
                     variables = environ.read().split(b"\0")
             except OSError:
                 continue
-            if (name == KEEPER_NAME and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables
+            if (found_name == name and fields[0] != "Z" and b"DISPLAY=" + self.display.encode() in variables
                     and b"XAUTHORITY=" + (xauthority or self.xauthority).encode() in variables):
                 found.append(int(pid))
         return found

@@ -58,6 +58,9 @@ class ClipboardReplaced(XTestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.clipboard(), b"what the user had")
         self.assertEqual(self.x.keepers(), [])
+        # Nor does any process of the run stay: the child left with its
+        # memory's teardown ends as soon as the run has.
+        self.assertEqual(wait_until(lambda: not self.x.processes("dulmo")), True)
 
 
 class Latin1Targets(XTestCase):

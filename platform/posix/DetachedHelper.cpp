@@ -27,9 +27,15 @@ std::string openFilePath(int descriptor) {
 
 }  // namespace
 
-DetachedHelper::DetachedHelper(const char* name) : name_(name) {
-    const std::string path = findHelper(name);
-    if (!path.empty()) executable_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+DetachedHelper::DetachedHelper(const char* name) : name_(name) {}
+
+bool DetachedHelper::open() const {
+    if (!looked_) {
+        looked_ = true;
+        const std::string path = findHelper(name_);
+        if (!path.empty()) executable_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    }
+    return executable_ >= 0;
 }
 
 DetachedHelper::~DetachedHelper() {
@@ -37,7 +43,7 @@ DetachedHelper::~DetachedHelper() {
 }
 
 pid_t DetachedHelper::spawn(int channel, const std::vector<std::string>& environment) const {
-    if (executable_ < 0) return -1;
+    if (!open()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;

@@ -2,9 +2,10 @@
 // A helper executable started as a detached child: the keepers that go on
 // serving the clipboard once the program has ended.
 //
-// The helper's file is opened when the program starts and started later
-// from that descriptor, so a list window open while the package is removed
-// or upgraded still starts the helper it came with. The child runs in a
+// The helper's file is opened before a list window shows (open()) and
+// started later from that descriptor, so a list window open while the
+// package is removed or upgraded still starts the helper it came with. A
+// one-shot run, over in milliseconds, opens it only when it starts it. The child runs in a
 // session of its own (it holds no terminal, and no signal meant for our
 // process group reaches it), from "/", with its standard input and output
 // the channel it is given and its standard error /dev/null; it keeps none of
@@ -22,13 +23,15 @@ namespace dulmo::posix {
 
 class DetachedHelper {
 public:
-    // Opens the helper `name` found by findHelper (not found: found() false).
+    // The helper `name`, as findHelper finds it; nothing is looked up yet.
     explicit DetachedHelper(const char* name);
     ~DetachedHelper();
     DetachedHelper(const DetachedHelper&) = delete;
     DetachedHelper& operator=(const DetachedHelper&) = delete;
 
-    bool found() const { return executable_ >= 0; }
+    // Opens the helper's file, once; false when it is not found.
+    bool open() const;
+    bool found() const { return open(); }
 
     // Starts the helper with `channel` as its standard input and output and
     // only `environment` ("NAME=value" each). The child's pid, or -1.
@@ -45,7 +48,8 @@ public:
 
 private:
     const char* name_;
-    int executable_ = -1;
+    mutable bool looked_ = false;
+    mutable int executable_ = -1;
 };
 
 // Those of our environment's variables that start with one of `prefixes`.

@@ -8,8 +8,8 @@
 // start() launches it with the text; takeOver() has it set its own source
 // as the selection before we let go of ours, so the selection never goes
 // without an owner. The keeper is started as a detached helper (see
-// posix/DetachedHelper.h: opened when the program starts, a session of its
-// own, none of our descriptors); of our environment it gets only the
+// posix/DetachedHelper.h: opened before the list window shows, a session of
+// its own, none of our descriptors); of our environment it gets only the
 // compositor's variables and the locale's.
 
 #include <sys/types.h>
@@ -26,6 +26,11 @@ public:
     ~KeeperProcess() { standDown(); }
     KeeperProcess(const KeeperProcess&) = delete;
     KeeperProcess& operator=(const KeeperProcess&) = delete;
+
+    // Opens the keeper's file now, before a list window shows: it may stay
+    // open while the package is upgraded, and must start the keeper it came
+    // with. Otherwise the file is opened when the keeper is first started.
+    void prepare() { (void)executable_.open(); }
 
     // Launches the keeper and hands it the text. False, with a one-line
     // diagnosis, when it cannot be started.

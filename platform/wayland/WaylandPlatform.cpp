@@ -121,6 +121,7 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
 
 void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
     toolkitLoaded_ = true;
+    keeper_.prepare();
     ClipboardHost host(*connection_, transfers_, toolkitClipboard_, signals_);
     posix::runWindowOrReport(app, form, host);
 }

@@ -11,8 +11,8 @@
 // output (`out=$(dulmo x)`) sees the end at once. Of our environment it
 // gets only the display's variables and the locale's.
 //
-// The keeper's file is opened when the program starts and started from that
-// descriptor, so a list window open while the package is removed or
+// The keeper's file is opened before the list window shows and started from
+// that descriptor, so a list window open while the package is removed or
 // upgraded still hands its copy, at close, to the keeper it came with.
 
 #include <sys/types.h>
@@ -41,6 +41,11 @@ public:
     ~KeeperProcess();
     KeeperProcess(const KeeperProcess&) = delete;
     KeeperProcess& operator=(const KeeperProcess&) = delete;
+
+    // Opens the keeper's file now, before a list window shows: it may stay
+    // open while the package is upgraded, and must start the keeper it came
+    // with. Otherwise the file is opened when the keeper is first started.
+    void prepare() { (void)executable_.open(); }
 
     // Launches the keeper and hands it the text. False, with a one-line
     // diagnosis, when it cannot be started.

@@ -124,6 +124,7 @@ void X11Platform::noteTakenBack() {
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
+    keeper_.prepare();
     ClipboardHost host(*x_, *owner_, signals_, [this] {
         // Under Xwayland the keeper must take over while the window still
         // has focus (see XwaylandFocus.h); elsewhere at exit, as always.

@@ -1,16 +1,21 @@
 #include "platform/layout/FormLoader.h"
 
-#include <functional>
-#include <map>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/ListBox.h"
 
 namespace {
 
-// Named values of the enumerations and constants a layout may use.
-const std::map<std::string, long long>& namedConstants() {
-    static const std::map<std::string, long long> constants = {
+// Named values of the enumerations and constants a layout may use. The
+// tables here are constant data, read where they lie: a form's creation,
+// which every run makes, builds none of them.
+struct NamedConstant {
+    std::string_view name;
+    long long value;
+};
+constexpr NamedConstant namedConstants[] = {
         {"False", 0}, {"True", 1},
         {"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom},
         {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient},
@@ -21,9 +26,7 @@ const std::map<std::string, long long>& namedConstants() {
         {"clBtnFace", clBtnFace}, {"clWindowText", clWindowText}, {"clWindow", clWindow},
         {"clBlack", clBlack}, {"clWhite", clWhite},
         {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
-    };
-    return constants;
-}
+};
 
 std::unique_ptr<TComponent> createComponent(const std::string& className, TComponent* owner) {
     if (className == "TListBox") return std::make_unique<TListBox>(owner);
@@ -39,9 +42,10 @@ class Loader;
 // class the layout language knows lists its properties once, in a table:
 // the names it accepts and what each one sets.
 template <class T>
-using PropertySetter = std::function<void(T&, const LayoutProperty&, const Loader&)>;
-template <class T>
-using PropertyTable = std::map<std::string, PropertySetter<T>>;
+struct PropertySetter {
+    std::string_view name;
+    void (*set)(T&, const LayoutProperty&, const Loader&);
+};
 
 class Loader {
 public:
@@ -57,10 +61,9 @@ public:
     // property's name when the value is of the wrong kind.
     long long number(const LayoutProperty& p) const {
         if (p.value.kind == LayoutValue::Integer) return p.value.integer;
-        if (p.value.kind == LayoutValue::Identifier) {
-            auto it = namedConstants().find(p.value.text);
-            if (it != namedConstants().end()) return it->second;
-        }
+        if (p.value.kind == LayoutValue::Identifier)
+            for (const NamedConstant& constant : namedConstants)
+                if (constant.name == p.value.text) return constant.value;
         fail(p.line, p.name + " needs a number or a known constant, not " + p.value.Describe());
     }
 
@@ -131,104 +134,88 @@ private:
     bool apply(TComponent& component, const LayoutProperty& p) const;
 };
 
-// Setters for the usual kinds of member.
-template <class T, class Member>
-PropertySetter<T> numberInto(Member T::*member) {
-    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
-        object.*member = static_cast<Member>(loader.number(p));
-    };
+// Setters for the usual kinds of member, one function for each member.
+template <class T, auto member>
+void numberInto(T& object, const LayoutProperty& p, const Loader& loader) {
+    object.*member = static_cast<std::remove_reference_t<decltype(object.*member)>>(loader.number(p));
 }
-template <class T>
-PropertySetter<T> flagInto(bool T::*member) {
-    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
-        object.*member = loader.number(p) != 0;
-    };
+template <class T, bool T::*member>
+void flagInto(T& object, const LayoutProperty& p, const Loader& loader) {
+    object.*member = loader.number(p) != 0;
 }
-template <class T>
-PropertySetter<T> textInto(std::string T::*member) {
-    return [member](T& object, const LayoutProperty& p, const Loader& loader) { object.*member = loader.text(p); };
+template <class T, std::string T::*member>
+void textInto(T& object, const LayoutProperty& p, const Loader& loader) {
+    object.*member = loader.text(p);
 }
-template <class T>
-PropertySetter<T> handlerInto(TNotifyEvent T::*member) {
-    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
-        object.*member = loader.handler(p);
-    };
+template <class T, TNotifyEvent T::*member>
+void handlerInto(T& object, const LayoutProperty& p, const Loader& loader) {
+    object.*member = loader.handler(p);
 }
-template <class T, class Target>
-PropertySetter<T> referenceInto(Target* T::*member) {
-    return [member](T& object, const LayoutProperty& p, const Loader& loader) {
-        object.*member = loader.reference<Target>(p);
-    };
+template <class T, auto member>
+void referenceInto(T& object, const LayoutProperty& p, const Loader& loader) {
+    using Target = std::remove_pointer_t<std::remove_reference_t<decltype(object.*member)>>;
+    object.*member = loader.reference<Target>(p);
 }
 // A field of the form's font: Font.Height and the like.
-template <class Member>
-PropertySetter<TForm> fontNumberInto(Member TFont::*member) {
-    return [member](TForm& form, const LayoutProperty& p, const Loader& loader) {
-        form.Font.*member = static_cast<Member>(loader.number(p));
-    };
+template <auto member>
+void fontNumberInto(TForm& form, const LayoutProperty& p, const Loader& loader) {
+    form.Font.*member = static_cast<std::remove_reference_t<decltype(form.Font.*member)>>(loader.number(p));
 }
 
-const PropertyTable<TForm>& formProperties() {
-    static const PropertyTable<TForm> table = {
-        {"Caption", textInto(&TForm::Caption)},
-        {"Left", numberInto(&TForm::Left)},
-        {"Top", numberInto(&TForm::Top)},
-        {"Width", numberInto(&TForm::Width)},
-        {"Height", numberInto(&TForm::Height)},
-        {"Position", numberInto(&TForm::Position)},
-        {"Color", numberInto(&TForm::Color)},
-        {"Font.Charset", fontNumberInto(&TFont::Charset)},
-        {"Font.Color", fontNumberInto(&TFont::Color)},
-        {"Font.Height", fontNumberInto(&TFont::Height)},
-        {"Font.Name", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Name = l.text(p); }},
-        {"Font.Style", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Style = l.set(p); }},
-        {"Menu", referenceInto(&TForm::Menu)},
-        {"OnCreate", handlerInto(&TForm::OnCreate)},
-        {"OnPaint", handlerInto(&TForm::OnPaint)},
-        {"PixelsPerInch", numberInto(&TForm::PixelsPerInch)},
-        {"TextHeight", numberInto(&TForm::TextHeight)},
-        {"OldCreateOrder", flagInto(&TForm::OldCreateOrder)},
-    };
-    return table;
-}
+constexpr PropertySetter<TForm> formProperties[] = {
+    {"Caption", textInto<TForm, &TForm::Caption>},
+    {"Left", numberInto<TForm, &TForm::Left>},
+    {"Top", numberInto<TForm, &TForm::Top>},
+    {"Width", numberInto<TForm, &TForm::Width>},
+    {"Height", numberInto<TForm, &TForm::Height>},
+    {"Position", numberInto<TForm, &TForm::Position>},
+    {"Color", numberInto<TForm, &TForm::Color>},
+    {"Font.Charset", fontNumberInto<&TFont::Charset>},
+    {"Font.Color", fontNumberInto<&TFont::Color>},
+    {"Font.Height", fontNumberInto<&TFont::Height>},
+    {"Font.Name", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Name = l.text(p); }},
+    {"Font.Style", [](TForm& f, const LayoutProperty& p, const Loader& l) { f.Font.Style = l.set(p); }},
+    {"Menu", referenceInto<TForm, &TForm::Menu>},
+    {"OnCreate", handlerInto<TForm, &TForm::OnCreate>},
+    {"OnPaint", handlerInto<TForm, &TForm::OnPaint>},
+    {"PixelsPerInch", numberInto<TForm, &TForm::PixelsPerInch>},
+    {"TextHeight", numberInto<TForm, &TForm::TextHeight>},
+    {"OldCreateOrder", flagInto<TForm, &TForm::OldCreateOrder>},
+};
 
-const PropertyTable<TListBox>& listBoxProperties() {
-    static const PropertyTable<TListBox> table = {
-        {"Left", numberInto(&TListBox::Left)},
-        {"Top", numberInto(&TListBox::Top)},
-        {"Width", numberInto(&TListBox::Width)},
-        {"Height", numberInto(&TListBox::Height)},
-        {"Align", numberInto(&TListBox::Align)},
-        {"ItemHeight", numberInto(&TListBox::ItemHeight)},
-        {"TabOrder", numberInto(&TListBox::TabOrder)},
-        {"MultiSelect", flagInto(&TListBox::MultiSelect)},
-        {"Sorted", flagInto(&TListBox::Sorted)},
-        {"PopupMenu", referenceInto(&TListBox::PopupMenu)},
-        {"OnDblClick", handlerInto(&TListBox::OnDblClick)},
-    };
-    return table;
-}
+constexpr PropertySetter<TListBox> listBoxProperties[] = {
+    {"Left", numberInto<TListBox, &TListBox::Left>},
+    {"Top", numberInto<TListBox, &TListBox::Top>},
+    {"Width", numberInto<TListBox, &TListBox::Width>},
+    {"Height", numberInto<TListBox, &TListBox::Height>},
+    {"Align", numberInto<TListBox, &TListBox::Align>},
+    {"ItemHeight", numberInto<TListBox, &TListBox::ItemHeight>},
+    {"TabOrder", numberInto<TListBox, &TListBox::TabOrder>},
+    {"MultiSelect", flagInto<TListBox, &TListBox::MultiSelect>},
+    {"Sorted", flagInto<TListBox, &TListBox::Sorted>},
+    {"PopupMenu", referenceInto<TListBox, &TListBox::PopupMenu>},
+    {"OnDblClick", handlerInto<TListBox, &TListBox::OnDblClick>},
+};
 
-const PropertyTable<TMenuItem>& menuItemProperties() {
-    static const PropertyTable<TMenuItem> table = {
-        {"Caption", textInto(&TMenuItem::Caption)},
-        {"OnClick", handlerInto(&TMenuItem::OnClick)},
-    };
-    return table;
-}
+constexpr PropertySetter<TMenuItem> menuItemProperties[] = {
+    {"Caption", textInto<TMenuItem, &TMenuItem::Caption>},
+    {"OnClick", handlerInto<TMenuItem, &TMenuItem::OnClick>},
+};
 
-template <class T>
-bool applyFrom(const PropertyTable<T>& table, T& object, const LayoutProperty& p, const Loader& loader) {
-    auto it = table.find(p.name);
-    if (it == table.end()) return false;
-    it->second(object, p, loader);
-    return true;
+template <class T, std::size_t count>
+bool applyFrom(const PropertySetter<T> (&table)[count], T& object, const LayoutProperty& p, const Loader& loader) {
+    for (const PropertySetter<T>& setter : table)
+        if (setter.name == p.name) {
+            setter.set(object, p, loader);
+            return true;
+        }
+    return false;
 }
 
 bool Loader::apply(TComponent& component, const LayoutProperty& p) const {
-    if (auto* form = dynamic_cast<TForm*>(&component)) return applyFrom(formProperties(), *form, p, *this);
-    if (auto* list = dynamic_cast<TListBox*>(&component)) return applyFrom(listBoxProperties(), *list, p, *this);
-    if (auto* item = dynamic_cast<TMenuItem*>(&component)) return applyFrom(menuItemProperties(), *item, p, *this);
+    if (auto* form = dynamic_cast<TForm*>(&component)) return applyFrom(formProperties, *form, p, *this);
+    if (auto* list = dynamic_cast<TListBox*>(&component)) return applyFrom(listBoxProperties, *list, p, *this);
+    if (auto* item = dynamic_cast<TMenuItem*>(&component)) return applyFrom(menuItemProperties, *item, p, *this);
     return false;
 }
 

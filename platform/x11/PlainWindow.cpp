@@ -62,9 +62,8 @@ PlainWindow::PlainWindow(XConnection& x, const TForm& form) : x_(x), window_(xcb
 }
 
 PlainWindow::~PlainWindow() {
-    // Sent with what the run sends next: every way on from here flushes
-    // (the serving child's start, a round trip, the connection's end).
     xcb_destroy_window(x_.raw(), window_);
+    x_.flush();
 }
 
 void PlainWindow::setCaption(const std::string& caption) {

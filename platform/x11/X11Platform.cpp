@@ -53,10 +53,9 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
     if (oneShot && runPlainWindow(app, form)) return;
-    // The plain window, if there was one, goes before the real one comes.
-    x_->flush();
     // Once the toolkit may be loaded, this process never serves on in a
-    // child: the text is handed to a keeper at the end.
+    // child: the text is
+    // handed to a keeper at the end.
     toolkitMayBeLoaded_ = true;
     runInteractiveWindow(app, form);
 }

@@ -62,6 +62,8 @@ PlainWindow::PlainWindow(XConnection& x, const TForm& form) : x_(x), window_(xcb
 }
 
 PlainWindow::~PlainWindow() {
+    // Sent at once: the server takes the window down while the run goes on
+    // to its end, not as the next program connects.
     xcb_destroy_window(x_.raw(), window_);
     x_.flush();
 }

@@ -54,8 +54,7 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     const bool oneShot = !form.Visible() && !app.HasPendingErrors();
     if (oneShot && runPlainWindow(app, form)) return;
     // Once the toolkit may be loaded, this process never serves on in a
-    // child: the text is
-    // handed to a keeper at the end.
+    // child: the text is handed to a keeper at the end.
     toolkitMayBeLoaded_ = true;
     runInteractiveWindow(app, form);
 }

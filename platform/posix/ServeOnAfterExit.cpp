@@ -29,10 +29,12 @@ struct Start {
 Start start;
 
 int childMain(void*) {
-    // The child that only ends keeps none of our descriptors open. A raw
-    // system call, so that not even errno is written while the parent runs.
+    // Until the parent has gone, the child runs system calls only, none of
+    // which fails here (so not even errno, in the shared thread block, is
+    // written): the wait below returns early only once the parent's thread
+    // id has been cleared, and the ending signals are blocked in both.
+    // The child that only ends keeps none of our descriptors open.
     if (!start.body) ::syscall(SYS_close_range, 0U, ~0U, 0U);
-    // Nothing of the shared memory is touched before the parent has gone.
     for (;;) {
         const pid_t running = __atomic_load_n(&parentRunning, __ATOMIC_ACQUIRE);
         if (running == 0) break;

@@ -145,6 +145,9 @@ bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {
         serveArrived(*connection_, transfers_);
         if (!holdsSelection()) {
             finishTransfers(*connection_, transfers_);
+            // Nothing to serve: the run ends at once, and leaves the
+            // teardown of its memory to a child.
+            posix::endWithoutTeardown();
             return true;
         }
         if (serveOnInBackground()) return true;

@@ -44,7 +44,8 @@ class OneShotChecks:
                 result = run_dulmo(self.desktop, *arguments)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(paste(self.desktop), b"before")
-        self.assertEqual(servers(self.desktop), [])
+        # The child left with a run's teardown ends as soon as the run has.
+        self.assertEqual(wait_until(lambda: servers(self.desktop) == []), True)
 
     def test_a_new_text_replaces_the_old_and_a_later_copy_ends_the_server(self):
         self.assertEqual(run_dulmo(self.desktop, "first").returncode, 0)

@@ -81,7 +81,7 @@ DetachedHelper::Start DetachedHelper::startWithText(const std::string& text,
                                                    const std::vector<std::string>& environment, int milliseconds,
                                                    pid_t& pid, int& channel) const {
     int ends[2];
-    if (!found() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Start::NotFound;
+    if (!open() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return Start::NotFound;
     // The helper's end becomes its descriptors 0 and 1: it must not be one
     // of them already, or a dup2 onto itself would leave it close-on-exec.
     if (ends[1] <= 2) {

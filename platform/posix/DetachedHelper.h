@@ -31,7 +31,6 @@ public:
 
     // Opens the helper's file, once; false when it is not found.
     bool open() const;
-    bool found() const { return open(); }
 
     // Starts the helper with `channel` as its standard input and output and
     // only `environment` ("NAME=value" each). The child's pid, or -1.

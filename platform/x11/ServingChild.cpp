@@ -103,15 +103,17 @@ void keepOnlyKeeperEnvironment() {
 
 // The child's part, once the program's process has ended: the serving loop
 // on the connection and the window that took the clipboard.
+// Static: the child reads it once this process, and its stack, are gone.
 struct Served {
     XConnection* x;
     SelectionOwner* owner;
 };
 Served served;
 
-void serveAfterExit(void*) {
-    XConnection& x = *served.x;
-    SelectionOwner& owner = *served.owner;
+void serveAfterExit(void* argument) {
+    const Served& what = *static_cast<const Served*>(argument);
+    XConnection& x = *what.x;
+    SelectionOwner& owner = *what.owner;
     // The program's signal descriptor is closed here: the child watches its
     // connection alone, and its signals act as a fresh program's do.
     x.watchAlso(-1, {});
@@ -137,7 +139,7 @@ bool startServingChild(XConnection& x, SelectionOwner& owner) {
     ::prctl(PR_GET_NAME, name);
     ::prctl(PR_SET_NAME, "dulmo-keeper");
     served = {&x, &owner};
-    if (posix::serveOnAfterExit(serveAfterExit, nullptr)) return true;
+    if (posix::serveOnAfterExit(serveAfterExit, &served)) return true;
     ::prctl(PR_SET_NAME, name);
     return false;
 }

@@ -12,6 +12,8 @@
  *
  *     move X Y             to X,Y of the compositor's global space
  *     button CODE 1|0      an evdev button (0x110 is the left one) pressed or released
+ *     click CODE COUNT     COUNT presses and releases of that button, sent together: a
+ *                          double-click does not depend on how fast the lines come
  *     key CODE 1|0         an evdev key (56 is the left Alt) pressed or released */
 
 #include <stdio.h>
@@ -63,8 +65,13 @@ int main(int argc, char **argv) {
 
   char line[256];
   while (fgets(line, sizeof line, stdin)) {
-    unsigned long x, y, code, state;
-    if (sscanf(line, "move %lu %lu", &x, &y) == 2) {
+    unsigned long x, y, code, state, count;
+    if (sscanf(line, "click %li %lu", (long *)&code, &count) == 2) {
+      for (unsigned long i = 0; i < count; ++i) {
+        org_kde_kwin_fake_input_button(fakeInput, (uint32_t)code, WL_POINTER_BUTTON_STATE_PRESSED);
+        org_kde_kwin_fake_input_button(fakeInput, (uint32_t)code, WL_POINTER_BUTTON_STATE_RELEASED);
+      }
+    } else if (sscanf(line, "move %lu %lu", &x, &y) == 2) {
       org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int((int)x),
                                                       wl_fixed_from_int((int)y));
     } else if (sscanf(line, "button %li %lu", (long *)&code, &state) == 2) {

@@ -10,6 +10,8 @@
  *
  *     move X Y             to X,Y of the WIDTH x HEIGHT output space
  *     button CODE 1|0      an evdev button (0x110 is the left one) pressed or released
+ *     click CODE COUNT     COUNT presses and releases of that button, sent together: a
+ *                          double-click does not depend on how fast the lines come
  *
  * The pointer exists as long as the process runs. */
 
@@ -79,8 +81,16 @@ int main(int argc, char **argv) {
 
   char line[256];
   while (fgets(line, sizeof line, stdin)) {
-    unsigned long x, y, code, state;
-    if (sscanf(line, "move %lu %lu", &x, &y) == 2) {
+    unsigned long x, y, code, state, count;
+    if (sscanf(line, "click %li %lu", (long *)&code, &count) == 2) {
+      const uint32_t time = nowMs();
+      for (unsigned long i = 0; i < count; ++i) {
+        zwlr_virtual_pointer_v1_button(pointer, time, code, WL_POINTER_BUTTON_STATE_PRESSED);
+        zwlr_virtual_pointer_v1_frame(pointer);
+        zwlr_virtual_pointer_v1_button(pointer, time, code, WL_POINTER_BUTTON_STATE_RELEASED);
+        if (i + 1 < count) zwlr_virtual_pointer_v1_frame(pointer);
+      }
+    } else if (sscanf(line, "move %lu %lu", &x, &y) == 2) {
       zwlr_virtual_pointer_v1_motion_absolute(pointer, nowMs(), x, y, width, height);
     } else if (sscanf(line, "button %li %lu", (long *)&code, &state) == 2) {
       zwlr_virtual_pointer_v1_button(pointer, nowMs(), code,

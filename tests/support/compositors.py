@@ -541,12 +541,12 @@ class VirtualPointer:
     def button(self, pressed, button=0x110):
         _ask(self.helper, f"button {button} {1 if pressed else 0}", "virtual pointer")
 
-    def click(self, x=None, y=None, count=1):
+    def click(self, x=None, y=None, count=1, button=0x110):
+        """`count` presses and releases sent in one go, so that a double-click
+        is one whatever the machine's load."""
         if x is not None:
             self.move(x, y)
-        for _ in range(count):
-            self.button(True)
-            self.button(False)
+        _ask(self.helper, f"click {button} {count}", "virtual pointer")
 
 
 class FakeInput(VirtualPointer):

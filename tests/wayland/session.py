@@ -236,14 +236,18 @@ class ListWindow:
         x, y, width, height = self.content()
         menu_bar = height - LIST_HEIGHT
         probe = x + width - 20
+        clicked = y + menu_bar + 6
 
         def highlight():
             # Clicked again until it shows: the window may take input only
-            # a little after the compositor lists it.
-            self.pointer.click(x + 10, y + menu_bar + 6)
+            # a little after the compositor lists it. The highlight must be
+            # the clicked row's: a picture taken before the window has
+            # drawn the click still shows an earlier selection.
+            self.pointer.click(x + 10, clicked)
             picture = self.picture()
             rows = [row for row in range(y, y + height) if picture.is_highlight(probe, row)]
-            return rows if rows and rows[-1] - rows[0] + 1 == len(rows) else None
+            whole = rows and rows[-1] - rows[0] + 1 == len(rows)
+            return rows if whole and rows[0] <= clicked <= rows[-1] else None
         # Apart by more than a double-click's interval: two of these clicks
         # must not make one.
         rows = wait_until(highlight, step=0.6)

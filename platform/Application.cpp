@@ -24,13 +24,15 @@ TApplication::~TApplication() = default;
 void TApplication::SetNativePlatform(std::unique_ptr<NativePlatform> native) { native_ = std::move(native); }
 
 NativePlatform& TApplication::Native() {
-    if (!native_) native_ = createNativePlatform();
+    if (!native_) Initialize();
     return *native_;
 }
 
 void TApplication::Initialize() {
+    if (native_) return;
     std::string diagnosis;
-    if (!Native().open(diagnosis)) {
+    native_ = openNativePlatform(diagnosis);
+    if (!native_) {
         outcome_.displayReached = false;
         std::fprintf(stderr, "%s\n", diagnosis.c_str());
         std::fflush(stderr);

@@ -22,8 +22,8 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Replaces the native platform; for special builds and tests, before
-    // Initialize() or any use of the clipboard.
+    // Gives the run an open native platform; for special builds and tests,
+    // before Initialize() (which then keeps it) or any use of the clipboard.
     void SetNativePlatform(std::unique_ptr<NativePlatform> native);
 
     // Reaches the display. Without one the program cannot do anything: it

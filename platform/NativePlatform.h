@@ -3,8 +3,8 @@
 //
 // The model objects (TApplication, TForm, TListBox, TClipboard, ...) are plain
 // data and know nothing about X11, Qt or Win32. Everything that needs the real
-// system goes through one NativePlatform, created once by TApplication. Each
-// platform provides createNativePlatform() in its own folder, chosen in CMake.
+// system goes through one NativePlatform, opened once by TApplication. Each
+// platform provides openNativePlatform() in its own folder, chosen in CMake.
 
 #include <memory>
 #include <string>
@@ -16,11 +16,6 @@ class TForm;
 class NativePlatform {
 public:
     virtual ~NativePlatform() = default;
-
-    // Reaches the display. On failure returns false and fills `diagnosis` with
-    // one line that names what was tried (for X11: the DISPLAY value) and what
-    // to check.
-    virtual bool open(std::string& diagnosis) = 0;
 
     // Replaces the clipboard's whole content by `text`, byte for byte; the
     // platform keeps a copy of its own if it needs one.
@@ -53,5 +48,8 @@ public:
     virtual bool servedOnAfterExit() const { return false; }
 };
 
-// Defined by the platform backend linked into the program.
-std::unique_ptr<NativePlatform> createNativePlatform();
+// Reaches the display and returns the platform that speaks to it. On failure
+// returns null and fills `diagnosis` with one line that names what was tried
+// (for X11: the DISPLAY value) and what to check. Defined by the platform
+// backend linked into the program (on Linux, by the choice between its two).
+std::unique_ptr<NativePlatform> openNativePlatform(std::string& diagnosis);

@@ -13,7 +13,7 @@
 
 #include "platform/Application.h"
 #include "platform/Messages.h"
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 
 class TForm;
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 
 namespace dulmo::qt {
 

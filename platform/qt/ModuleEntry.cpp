@@ -9,7 +9,7 @@
 #include "platform/qt/ErrorBox.h"
 #include "platform/qt/FormWindow.h"
 #include "platform/qt/HandlerRunner.h"
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 #include "platform/qt/QtSession.h"
 #include "platform/qt/ToolkitMessages.h"
 #include "platform/Application.h"

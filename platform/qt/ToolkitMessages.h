@@ -6,7 +6,7 @@
 // its line and ends the process (WindowHost::displayGone); a fatal message
 // of Qt's is told as the list window's failure before Qt aborts.
 
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 
 namespace dulmo::qt {
 

@@ -10,7 +10,7 @@
 // toolkit clipboard is kept for the platform, which copies through it.
 
 #include "platform/posix/SignalWatch.h"
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 #include "platform/wayland/clipboard/Serving.h"
 
 namespace dulmo::wayland {

@@ -34,7 +34,8 @@ class WaylandPlatform : public NativePlatform {
 public:
     ~WaylandPlatform() override;
 
-    bool open(std::string& diagnosis) override;
+    // Reaches the compositor; false with its one line (messages::) when not.
+    bool open(std::string& diagnosis);
     bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;

@@ -25,7 +25,7 @@ public:
     // The clipboard needs an owner window (SetClipboardData fails for a
     // clipboard opened without one), and FormCreate may copy before the main
     // window exists: a message-only window serves as the owner for the run.
-    bool open(std::string& diagnosis) override {
+    bool open(std::string& diagnosis) {
         clipboardOwner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                           GetModuleHandleW(nullptr), nullptr);
         if (clipboardOwner_) return true;
@@ -65,4 +65,8 @@ private:
 
 }  // namespace dulmo::win32
 
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<dulmo::win32::Win32Platform>(); }
+std::unique_ptr<NativePlatform> openNativePlatform(std::string& diagnosis) {
+    auto platform = std::make_unique<dulmo::win32::Win32Platform>();
+    if (!platform->open(diagnosis)) return nullptr;
+    return platform;
+}

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/posix/SignalWatch.h"
-#include "platform/qt/ModuleContract.h"
+#include "platform/posix/ModuleContract.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
 

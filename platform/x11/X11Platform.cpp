@@ -226,6 +226,6 @@ bool X11Platform::connectionLost(std::string& diagnosis) {
     return false;
 }
 
-std::unique_ptr<NativePlatform> createX11Platform() { return std::make_unique<X11Platform>(); }
+std::unique_ptr<X11Platform> createX11Platform() { return std::make_unique<X11Platform>(); }
 
 }  // namespace dulmo::x11

@@ -20,7 +20,8 @@ namespace dulmo::x11 {
 
 class X11Platform : public NativePlatform {
 public:
-    bool open(std::string& diagnosis) override;
+    // Reaches the X server; false with its one line (messages::) when not.
+    bool open(std::string& diagnosis);
     bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
@@ -75,6 +76,6 @@ private:
     bool servedOnByChild_ = false;
 };
 
-std::unique_ptr<NativePlatform> createX11Platform();
+std::unique_ptr<X11Platform> createX11Platform();
 
 }  // namespace dulmo::x11

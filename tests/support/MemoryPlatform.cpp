@@ -26,4 +26,4 @@ bool MemoryPlatform::keepClipboardAfterExit(std::string& diagnosis) {
 
 // Programs built for the tests run on the memory platform unless a test
 // installs another.
-std::unique_ptr<NativePlatform> createNativePlatform() { return std::make_unique<MemoryPlatform>(); }
+std::unique_ptr<NativePlatform> openNativePlatform(std::string&) { return std::make_unique<MemoryPlatform>(); }

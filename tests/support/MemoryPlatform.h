@@ -21,7 +21,6 @@ public:
     int paints = 0;
     bool closedByUser = false;
 
-    bool open(std::string&) override { return true; }
     bool setClipboardText(std::string_view text) override;
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/x11/clipboard/Latin1.h"
+#include "platform/text/Latin1.h"
 #include "protocols/ext-data-control-v1-client.h"
 #include "protocols/wlr-data-control-unstable-v1-client.h"
 
@@ -57,7 +57,7 @@ void ignoreAction(void*, wl_data_source*, uint32_t) {}
 }  // namespace
 
 TextForms::TextForms(const std::string& text) : exact(std::make_shared<const std::string>(text)) {
-    if (std::optional<std::string> converted = x11::utf8ToLatin1(text))
+    if (std::optional<std::string> converted = text::utf8ToLatin1(text))
         latin1 = std::make_shared<const std::string>(std::move(*converted));
 }
 

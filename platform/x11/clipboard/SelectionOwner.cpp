@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/x11/clipboard/Latin1.h"
+#include "platform/text/Latin1.h"
 
 namespace dulmo::x11 {
 
@@ -218,7 +218,7 @@ std::vector<xcb_atom_t> SelectionOwner::targets() {
 
 std::shared_ptr<const std::string> SelectionOwner::latin1() {
     if (!latin1_) {
-        std::optional<std::string> converted = utf8ToLatin1(*text_);
+        std::optional<std::string> converted = text::utf8ToLatin1(*text_);
         latin1_ = converted ? std::make_shared<const std::string>(std::move(*converted)) : nullptr;
     }
     return *latin1_;

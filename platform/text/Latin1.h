@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace dulmo::x11 {
+namespace dulmo::text {
 
 std::optional<std::string> utf8ToLatin1(std::string_view utf8);
 
-}  // namespace dulmo::x11
+}  // namespace dulmo::text

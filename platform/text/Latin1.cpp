@@ -1,6 +1,6 @@
-#include "platform/x11/clipboard/Latin1.h"
+#include "platform/text/Latin1.h"
 
-namespace dulmo::x11 {
+namespace dulmo::text {
 
 std::optional<std::string> utf8ToLatin1(std::string_view utf8) {
     std::string latin1;
@@ -21,4 +21,4 @@ std::optional<std::string> utf8ToLatin1(std::string_view utf8) {
     return latin1;
 }
 
-}  // namespace dulmo::x11
+}  // namespace dulmo::text

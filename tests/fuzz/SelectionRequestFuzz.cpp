@@ -436,9 +436,14 @@ void Session::checkStillServes() {
 }
 
 void Session::checkBounded() {
+    // One clock reading for both bounds, taken before the owner reads its
+    // own: whatever had expired by then must be gone after the drop, and
+    // every deadline was set before it. (Compared with a later reading, a
+    // transfer that expired between the two would pass for one kept.)
+    const auto now = Clock::now();
     owner_->dropExpiredTransfers();
     if (owner_->transferring()) {
-        const auto next = owner_->nextDeadline(), now = Clock::now();
+        const auto next = owner_->nextDeadline();
         if (next <= now) Fail("an expired transfer was kept");
         if (next > now + pendingTransferLimit) Fail("a pending transfer has no near deadline");
     }

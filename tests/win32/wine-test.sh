@@ -20,6 +20,12 @@ set -euo pipefail
 export WINEDEBUG=${DULMO_WINEDEBUG:--all}
 # No Wine dialogs about missing Gecko or Mono: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The locale is the case's own, never the caller's (which may have none, as
+# after `su -`): Wine takes from it how Unix file names are encoded and its
+# ANSI code page. UTF-8 always, and C.UTF-8, which every Debian has, unless
+# a case chooses a code page (use_code_page).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 failures=0
 script_path=$(readlink -f "${BASH_SOURCE[0]}")
@@ -37,6 +43,16 @@ fatal() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# The launcher's status when Wine itself did not start the program, after
+# the launcher's own tries (helpers/launch.cpp): not a result of the
+# program's, so the case ends there and says so. A launch in a subshell (in
+# the background, or in $(...)) tells the case's shell by a signal.
+WINE_REFUSED=103
+wine_refused() {
+  fatal "Wine could not start the program (the launcher's line above says why): Wine's failure, not the program's"
+}
+trap wine_refused USR1
 
 make_template() {
   rm -rf "$DULMO_WINE_TEMPLATE"
@@ -63,6 +79,8 @@ end_session() {
 
 # The template's programs and DLLs are shared through hard links (Wine never
 # writes them); the files Wine does write, the registry among them, are copied.
+# The links need the copy on the template's file system (start_session
+# makes its folder beside the template: /tmp may be a tmpfs of its own).
 copy_prefix() {
   cp -al "$DULMO_WINE_TEMPLATE" "$1"
   local file
@@ -73,7 +91,7 @@ copy_prefix() {
 
 start_session() {
   [ -f "$DULMO_WINE_TEMPLATE/system.reg" ] || fatal "no Wine prefix in $DULMO_WINE_TEMPLATE (run the wine_prefix test first)"
-  work=$(mktemp -d)
+  work=$(mktemp -d "$(dirname "$DULMO_WINE_TEMPLATE")/wine-case.XXXXXX")
   trap end_session EXIT
   copy_prefix "$work/prefix"
   export WINEPREFIX="$work/prefix"
@@ -119,7 +137,20 @@ with_window_manager() {
 # it; an optional show command.
 launch() {  # launch COMMAND-LINE [SHOW-COMMAND]
   printf '%s' "$1" >"$work/command-line"
-  timeout 60 wine "$DULMO_HELPERS/launch.exe" ansi "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+  launcher ansi "$DULMO_EXE" "$work/command-line" ${2:+"$2"}
+}
+
+# launch.exe with the arguments given: the program's exit status, or the
+# case's end when Wine could not start the program.
+launcher() {  # launcher ansi|wide PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]
+  local status=0
+  timeout 60 wine "$DULMO_HELPERS/launch.exe" "$@" || status=$?
+  if [ "$status" -eq "$WINE_REFUSED" ]; then
+    [ "$BASHPID" -eq $$ ] && wine_refused
+    kill -USR1 $$
+    exit "$status"
+  fi
+  return "$status"
 }
 
 # The same through CreateProcessW, as Explorer and cmd start it: the line is
@@ -133,7 +164,7 @@ launch_wide() {  # launch_wide COMMAND-LINE [PROGRAM]
 # Starts PROGRAM with the UTF-16LE already in $work/command-line, which may
 # hold any code units, lone surrogates too.
 launch_units() {  # launch_units PROGRAM
-  timeout 60 wine "$DULMO_HELPERS/launch.exe" wide "$1" "$work/command-line"
+  launcher wide "$1" "$work/command-line"
 }
 
 # Starts it in the background; $dulmo is the process and $work/status gets
@@ -422,6 +453,19 @@ case_show_command_from_the_starter() {
   done
 }
 
+# The launcher itself, on a program Wine cannot start (none at that path):
+# it tries again, then names the failure as Wine's, with a status of its own
+# that launcher() ends a case with instead of taking it for the program's.
+case_launcher_names_what_wine_did_not_start() {
+  start_session
+  printf '%s' 'nothing.exe' >"$work/command-line"
+  local status=0 said
+  said=$(timeout 60 wine "$DULMO_HELPERS/launch.exe" ansi 'C:\nothing.exe' "$work/command-line" 2>&1) || status=$?
+  check "the launcher's status when Wine did not start the program" "$WINE_REFUSED" "$status"
+  check "its line names Wine and the tries" "launch: Wine did not start C:\nothing.exe (error 2, 5 tries)" \
+    "$(tr -d '\r' <<<"$said" | grep '^launch:')"
+}
+
 # --- text beyond the ANSI code page -------------------------------------------
 
 # Wine takes its ANSI code page from the locale: 1252 for English, 932 for
@@ -554,7 +598,7 @@ ansi_readers_get_the_old_bytes() {  # ansi_readers_get_the_old_bytes CODE-PAGE R
     IFS='|' read -r starter argument expected <<<"$row"
     if [ "$starter" == ansi ]; then
       printf 'cmdline.exe "%b"' "$argument" >"$work/command-line"
-      before=$(timeout 60 wine "$DULMO_HELPERS/launch.exe" ansi "$DULMO_HELPERS/cmdline.exe" "$work/command-line" | tr -d '\r' | field arg.1)
+      before=$(launcher ansi "$DULMO_HELPERS/cmdline.exe" "$work/command-line" | tr -d '\r' | field arg.1)
       status=0
       launch "$(printf 'dulmo.exe "%b"' "$argument")" || status=$?
     else

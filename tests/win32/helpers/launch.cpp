@@ -3,7 +3,14 @@
 // Starts PROGRAM with the contents of COMMAND-LINE-FILE as its command line,
 // exactly as written (no quoting added), and, when given, SHOW-COMMAND (an SW_
 // number) in its STARTUPINFO. Waits for it and exits with its exit code;
-// 100 + n when it could not be started.
+// 100 + n when it could not be started: 101 for a wrong use, 102 for an
+// unreadable COMMAND-LINE-FILE, 103 when Wine did not start the program.
+//
+// CreateProcess can fail for reasons of Wine's own on a busy machine (error
+// 1359, ERROR_INTERNAL_ERROR, when a new process does not come up in time):
+// the launcher tries again a few times, a little later each time, before it
+// gives up, and then says that Wine did not start it (status 103), which no
+// exit code of the program is taken for.
 //
 //   ansi   the file holds bytes in the ANSI code page, passed to
 //          CreateProcessA, as an old program starts another
@@ -64,26 +71,35 @@ int main(int argc, char* argv[]) {
         startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(std::atoi(argv[4]));
     }
+    STARTUPINFOA startupA{};
+    startupA.cb = sizeof startupA;
+    startupA.dwFlags = startup.dwFlags;
+    startupA.wShowWindow = startup.wShowWindow;
+    startupA.hStdInput = startup.hStdInput;
+    startupA.hStdOutput = startup.hStdOutput;
+    startupA.hStdError = startup.hStdError;
+    const std::wstring program = programArgument();
     PROCESS_INFORMATION process{};
-    BOOL started;
-    if (wide) {
-        std::wstring line(commandLine.size() / 2, L'\0');
-        std::memcpy(line.data(), commandLine.data(), line.size() * sizeof(wchar_t));
-        started = CreateProcessW(programArgument().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &process);
-    } else {
-        STARTUPINFOA startupA{};
-        startupA.cb = sizeof startupA;
-        startupA.dwFlags = startup.dwFlags;
-        startupA.wShowWindow = startup.wShowWindow;
-        startupA.hStdInput = startup.hStdInput;
-        startupA.hStdOutput = startup.hStdOutput;
-        startupA.hStdError = startup.hStdError;
-        started = CreateProcessA(argv[2], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startupA,
-                                 &process);
+    BOOL started = FALSE;
+    DWORD error = 0;
+    constexpr int tries = 5;
+    for (int attempt = 1; attempt <= tries && !started; ++attempt) {
+        if (attempt > 1) Sleep(200 * (1 << (attempt - 2)));  // 0.2, 0.4, 0.8, 1.6 s
+        // CreateProcess may write into the command line: each try gets a fresh copy.
+        if (wide) {
+            std::wstring line(commandLine.size() / 2, L'\0');
+            std::memcpy(line.data(), commandLine.data(), line.size() * sizeof(wchar_t));
+            started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                     &startup, &process);
+        } else {
+            std::string line = commandLine;
+            started = CreateProcessA(argv[2], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startupA,
+                                     &process);
+        }
+        if (!started) error = GetLastError();
     }
     if (!started) {
-        std::fprintf(stderr, "launch: cannot start %s (error %lu)\n", argv[2], GetLastError());
+        std::fprintf(stderr, "launch: Wine did not start %s (error %lu, %d tries)\n", argv[2], error, tries);
         return 103;
     }
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -21,7 +21,7 @@ import tempfile
 import unittest
 
 from support.desktop import DesktopTestCase
-from support.xsession import BUILD_DIR, PROMPT, stop_process
+from support.xsession import BUILD_DIR, PROMPT, root_missing, stop_process
 CACHE = os.path.join(BUILD_DIR, "clean-system")
 # Downloads and package installs: generous, for a busy machine and mirror.
 SLOW = 600
@@ -58,8 +58,13 @@ def run(command, **arguments):
 
 
 class CleanSystem(DesktopTestCase):
+    NEEDS_ROOT = "makes a Debian system with debootstrap and runs the package in it through chroot"
+
     @classmethod
     def setUpClass(cls):
+        reason = root_missing(cls.NEEDS_ROOT)
+        if reason:
+            raise unittest.SkipTest(reason)
         os.makedirs(CACHE, exist_ok=True)
         cls.work = tempfile.mkdtemp(prefix="run-", dir=CACHE)
         cls.root = os.path.join(cls.work, "root")
@@ -74,6 +79,12 @@ class CleanSystem(DesktopTestCase):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
+        # What is kept for the next run belongs to whoever owns the build tree
+        # (a user whose test ran through sudo), who may then remove it.
+        owner = os.stat(BUILD_DIR)
+        for folder, folders, files in os.walk(CACHE):
+            for name in [folder, *(os.path.join(folder, entry) for entry in folders + files)]:
+                os.lchown(name, owner.st_uid, owner.st_gid)
 
     @classmethod
     def make_system(cls):

@@ -6,9 +6,12 @@
 
 # Adds one test per class that support.list_tests finds in tests/<package>,
 # named as Python names it (x11.test_one_shot.ExactText) and run by
-# unittest with `environment`. A module that fails to import, or has no test,
+# unittest with `environment`. A class that needs root runs through
+# `as_root` (scripts/lib/as-root), with its environment given as arguments
+# (sudo starts it with a clean one); where no root can be had, as-root says
+# so and the test is skipped. A module that fails to import, or has no test,
 # is one failing test named after the module.
-function(dulmo_add_listed_python_tests package python cmake environment)
+function(dulmo_add_listed_python_tests package python cmake environment as_root)
   execute_process(
     COMMAND "${cmake}" -E env ${environment} "${python}" -B -m support.list_tests ${package}
     OUTPUT_VARIABLE listing
@@ -24,6 +27,9 @@ function(dulmo_add_listed_python_tests package python cmake environment)
   foreach(line IN LISTS lines)
     if(line MATCHES "^RUN (.+)$")
       add_test(${CMAKE_MATCH_1} "${python}" -B -m unittest -v ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^ROOT (.+)$")
+      add_test(${CMAKE_MATCH_1} "${as_root}" env ${environment} "${python}" -B -m unittest -v ${CMAKE_MATCH_1})
+      set_tests_properties(${CMAKE_MATCH_1} PROPERTIES SKIP_RETURN_CODE 77)
     elseif(line MATCHES "^EMPTY (.+)$")
       add_test(${CMAKE_MATCH_1} ${fail} "${CMAKE_MATCH_1} has no test: no TestCase class with a test_ method")
     else()

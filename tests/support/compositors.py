@@ -11,7 +11,10 @@ Each compositor runs
   empty /tmp/.X11-unix, so its Xwayland never meets another X server's
   sockets or locks (folders under /tmp that clients need, such as a build
   tree, are bound back); ending the namespace's first process ends every
-  process in it, keepers and clients included.
+  process in it, keepers and clients included. A checkout in a home that
+  others may not enter (Debian 13 makes homes with mode 0700) is reached
+  the same way: a tmpfs over that home, with the checkout bound back at its
+  own path, so the test user runs the build's programs where they are.
 
 Clients run the same way (run(), popen()): as the test user, inside the
 namespace, with the session's WAYLAND_DISPLAY, DISPLAY, XAUTHORITY and D-Bus
@@ -33,7 +36,9 @@ Input without devices:
 
 CompositorTestCase starts a fresh session for each test (SESSION and
 SESSION_OPTIONS say which), and skips, naming them, when its programs are not
-installed.
+installed. The sessions need root (a user of its own, namespaces): CTest runs
+these classes through scripts/lib/as-root, which skips them with one line
+where no root can be had; run by hand without root, they skip as well.
 
 Everything waits for an event (a socket, a file, an answer) within a bound;
 nothing sleeps a fixed time.
@@ -46,12 +51,13 @@ import pwd
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import tempfile
 import time
 import unittest
 
-from support.xsession import BIN_DIR, PROMPT, wait_until
+from support.xsession import BIN_DIR, PROMPT, root_missing, wait_until
 
 TEST_USER = "dulmo-test"
 SUPPORT_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -64,6 +70,10 @@ WIDTH, HEIGHT = 1280, 1024
 
 class CompositorError(RuntimeError):
     """The compositor could not be started or did not answer."""
+
+
+# Why the sessions need root, for the line of a test that cannot have it.
+NEEDS_ROOT = f"the compositors run as the user {TEST_USER}, in namespaces of their own"
 
 
 def test_user():
@@ -109,13 +119,18 @@ def _descendants(pid):
 # Run as root by unshare in the new namespaces: a private /tmp with an empty
 # .X11-unix and the folders given (under /tmp) bound back from the host's
 # /tmp, reached for that moment through /media (empty, and the mount is only
-# this namespace's); loopback up; then the command as the test user with
-# exactly the environment given. The shell stays the namespace's first
-# process: the kernel drops every signal to that process for which it has no
-# handler of its own, also one it reads through a signalfd, and weston learns
-# that its Xwayland is ready from a SIGUSR1 read that way.
+# this namespace's); then, for each folder the test user could not reach
+# (one in a home of mode 0700), a tmpfs over the closed folder above it (the
+# home), with the folder bound back at its own path from the real one, seen
+# for that moment under the new /tmp; loopback up; then the command as the
+# test user with exactly the environment given. The shell stays the
+# namespace's first process: the kernel drops every signal to that process
+# for which it has no handler of its own, also one it reads through a
+# signalfd, and weston learns that its Xwayland is ready from a SIGUSR1 read
+# that way.
 _LAUNCH = r"""
 set -e
+umask 022
 uid=$1 gid=$2 count=$3
 shift 3
 mount --bind /tmp /media
@@ -128,10 +143,39 @@ while [ "$count" -gt 0 ]; do
   shift
 done
 umount -l /media
+count=$1 staged=
+shift
+while [ "$count" -gt 0 ]; do
+  closed=$1 folder=$2
+  shift 2
+  if [ ! -d "/tmp/.closed$closed" ]; then
+    mkdir -p "/tmp/.closed$closed"
+    mount --bind "$closed" "/tmp/.closed$closed"
+    mount -t tmpfs -o mode=0755 tmpfs "$closed"
+    staged="$staged$closed
+"
+  fi
+  mkdir -p "$folder"
+  mount --bind "/tmp/.closed$folder" "$folder"
+  count=$((count - 1))
+done
+printf '%s' "$staged" | while IFS= read -r closed; do umount -l "/tmp/.closed$closed"; done
 ip link set lo up
 setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i "$@" &
 wait $!
 """
+
+
+def _closed_above(path):
+    """(folder, path) when a folder above `path` may not be entered by others
+    (the highest such), so that the test user reaches `path` only through
+    the launch's tmpfs over that folder; otherwise ()."""
+    parts = path.strip("/").split("/")
+    for depth in range(1, len(parts)):
+        folder = "/" + "/".join(parts[:depth])
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return (folder, path)
+    return ()
 
 
 class Compositor:
@@ -169,6 +213,9 @@ class Compositor:
         self.stop()
 
     def start(self):
+        reason = root_missing(NEEDS_ROOT)
+        if reason:
+            raise CompositorError(reason)
         user = test_user()
         self.uid, self.gid = user.pw_uid, user.pw_gid
         self.state = tempfile.mkdtemp(prefix=f"dulmo-{self.NAME}-")
@@ -236,14 +283,14 @@ class Compositor:
     def _launch(self):
         argv, extra = self._launch_command()
         env = dict(self._base_env(), **extra)
-        keep = [self.state] + sorted({os.path.realpath(path) for path in self.keep
-                                      if os.path.realpath(path).startswith("/tmp/")
-                                      and os.path.isdir(path)})
+        kept = sorted({os.path.realpath(path) for path in self.keep if os.path.isdir(path)})
+        keep = [self.state] + [path for path in kept if path.startswith("/tmp/")]
+        closed = [pair for path in kept if not path.startswith("/tmp/") for pair in _closed_above(path)]
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
                 ["unshare", "--mount", "--net", "--pid", "--fork", "--mount-proc", "--kill-child",
                  "--propagation", "private", "sh", "-c", _LAUNCH, "launch",
-                 str(self.uid), str(self.gid), str(len(keep)), *keep,
+                 str(self.uid), str(self.gid), str(len(keep)), *keep, str(len(closed) // 2), *closed,
                  *(f"{name}={value}" for name, value in env.items()), *argv],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         # unshare forks the namespace's first process; clients join it by its PID.
@@ -747,8 +794,12 @@ class CompositorTestCase(unittest.TestCase):
 
     SESSION = None
     SESSION_OPTIONS = {}
+    NEEDS_ROOT = NEEDS_ROOT
 
     def setUp(self):
+        reason = root_missing(NEEDS_ROOT)
+        if reason:
+            self.skipTest(reason)
         missing = self.SESSION.missing()
         if missing:
             self.skipTest(f"not installed: {', '.join(missing)}")

@@ -8,6 +8,9 @@ in their file:
 
     RUN x11.test_one_shot.ExactText
 
+A class that needs root (its NEEDS_ROOT says why) is listed as ROOT instead
+of RUN: CTest runs it through scripts/lib/as-root.
+
 A module that fails to import is listed as `RUN x11.test_name`: the test that
 runs it fails with the import error. A module with no test in it is listed
 as `EMPTY x11.test_name`, which CTest makes a failing test. Either way the
@@ -51,7 +54,7 @@ def listing(package):
         if not classes:
             yield "EMPTY", module_name
         for test_class in classes:
-            yield "RUN", f"{module_name}.{test_class.__name__}"
+            yield "ROOT" if getattr(test_class, "NEEDS_ROOT", None) else "RUN", f"{module_name}.{test_class.__name__}"
 
 
 def main(package):

@@ -44,6 +44,16 @@ PROMPT = 30
 IDLE_CPU_BOUND = 0.5
 
 
+def root_missing(why):
+    """None when we are root; otherwise the one line a test that needs root
+    skips with, saying `why` it needs it. (CTest runs such a test, a class
+    with NEEDS_ROOT set, through scripts/lib/as-root, which gets root with
+    sudo where it can and skips it with a line of its own where not.)"""
+    if os.geteuid() == 0:
+        return None
+    return f"needs root: {why}; run it as root or through scripts/lib/as-root"
+
+
 def wait_until(condition, within=PROMPT, step=0.05):
     """Polls `condition` until it returns something true; returns its last value."""
     deadline = time.monotonic() + within

@@ -31,18 +31,23 @@ install(TARGETS dulmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS dulmo-list dulmo-keeper dulmo-wl-keeper RUNTIME DESTINATION ${DULMO_HELPER_DIR})
 install(TARGETS dulmo-qt LIBRARY DESTINATION ${DULMO_HELPER_DIR})
 
+# Every binary is installed as the build leaves it: without its debug
+# information, which stays in the build tree beside it (FILE.debug, named by
+# the binary's .gnu_debuglink; cmake/DebugInfoApart.cmake).
 # A stripped install (cpack, cmake --install --strip) strips as dh_strip
 # does: besides the symbols, the .comment and .note sections, which hold
 # only the compiler's version; shared objects keep their dynamic symbols.
+# The link to a debug file that the package does not carry goes too.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     foreach(file ${CMAKE_INSTALL_BINDIR}/dulmo ${DULMO_HELPER_DIR}/dulmo-list ${DULMO_HELPER_DIR}/dulmo-keeper ${DULMO_HELPER_DIR}/dulmo-wl-keeper)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\${root}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+                              --remove-section=.gnu_debuglink \"\${root}/\${file}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                            --strip-unneeded \"\${root}/${DULMO_HELPER_DIR}/dulmo-qt.so\" COMMAND_ERROR_IS_FATAL ANY)
+                            --remove-section=.gnu_debuglink --strip-unneeded
+                            \"\${root}/${DULMO_HELPER_DIR}/dulmo-qt.so\" COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 
 # The desktop entry lists dulmo among the applications, so that an "Open

@@ -62,7 +62,7 @@ tree=$out/tree
 dpkg-deb -x "$deb" "$tree"
 for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo-keeper usr/libexec/dulmo/dulmo-qt.so; do
   sections=$(readelf -SW "$tree/$binary" | awk '$1 ~ /^\[/ {sub(/^\[ *[0-9]+\] */, ""); print $1}')
-  for unneeded in .comment .note .symtab; do
+  for unneeded in .comment .note .symtab .debug_info .gnu_debuglink; do
     grep -qx -- "$unneeded" <<<"$sections" && fail "$binary keeps its $unneeded section"
   done
   dynamic=$(readelf -dW "$tree/$binary")

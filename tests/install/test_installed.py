@@ -85,5 +85,40 @@ class RelocatedTree(DesktopTestCase):
         self.assert_copy_outlives_the_window_after(replace)
 
 
+def sections(path):
+    listing = subprocess.run(["readelf", "-SW", path], check=True, capture_output=True, text=True).stdout
+    return {line.split("]", 1)[1].split()[0] for line in listing.splitlines()
+            if line.strip().startswith("[") and "]" in line and line.split("]", 1)[1].split()}
+
+
+def build_id(path):
+    notes = subprocess.run(["readelf", "-n", path], check=True, capture_output=True, text=True).stdout
+    return next(line.split(":", 1)[1].strip() for line in notes.splitlines() if "Build ID" in line)
+
+
+class InstalledBinaries(unittest.TestCase):
+    """What `cmake --install` installs carries no debug information (a
+    compositor such as kwin reads a client's whole executable as it
+    connects): it stays in the build tree, in a file beside each binary that
+    the binary names and that belongs to the same build."""
+
+    BINARIES = ("bin/dulmo", "libexec/dulmo/dulmo-list", "libexec/dulmo/dulmo-keeper",
+                "libexec/dulmo/dulmo-wl-keeper", "libexec/dulmo/dulmo-qt.so")
+
+    def test_installed_binaries_carry_no_debug_information(self):
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", root], check=True,
+                           stdout=subprocess.DEVNULL)
+            for binary in self.BINARIES:
+                with self.subTest(binary):
+                    installed = os.path.join(root, binary)
+                    found = sections(installed)
+                    self.assertFalse({s for s in found if s.startswith(".debug")} | ({".symtab"} & found))
+                    self.assertIn(".gnu_debuglink", found)
+                    debug = os.path.join(BUILD_DIR, "bin", os.path.basename(binary) + ".debug")
+                    self.assertIn(".symtab", sections(debug))
+                    self.assertEqual(build_id(debug), build_id(installed))
+
+
 if __name__ == "__main__":
     unittest.main()

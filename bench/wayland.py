@@ -4,7 +4,10 @@
 
 - the one-argument run against wl-copy, on sway and on kwin without
   Xwayland, interleaved run by run by time-runs inside the session (ours
-  shows a window, wl-copy does not), dulmo stripped as installed;
+  shows a window, wl-copy does not): dulmo as the build leaves it and
+  `cmake --install` installs it, and as the .deb installs it (a stripped
+  install, as cpack makes it); with BENCH_BEFORE (another tree's build/bin),
+  that build's dulmo too;
 - the list window's first frame at 10 and 100,000 entries, natively and on
   the X11 path through the same sway's Xwayland.
 
@@ -33,6 +36,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support.compositors import Kwin, Sway  # noqa: E402
 
 DULMO = os.path.join(BIN_DIR, "dulmo")
+BEFORE = os.environ.get("BENCH_BEFORE", "")
 
 # Run inside the session by the test user: starts dulmo with N entries under
 # libwayland's trace and prints the seconds until its first buffer commit.
@@ -70,40 +74,49 @@ def ratio(ours, theirs):
     return f"{pooled:.2f}x ({min(rounds):.2f}-{max(rounds):.2f})"
 
 
-def installed_copy(desktop):
-    """dulmo stripped, as the package installs it: kwin reads a client's
-    whole executable when it connects (the build's 5.6 MB with its debug
-    information cost kwin 80 ms to answer the first round trip)."""
-    path = os.path.join(desktop.runtime_dir, "dulmo")
-    subprocess.run(["strip", "-o", path, DULMO], check=True)
+def packaged_copy(desktop):
+    """dulmo as the .deb installs it: a stripped install of the build
+    (cmake --install --strip, as cpack makes the package's tree)."""
+    stage = os.path.join(desktop.runtime_dir, "packaged")
+    subprocess.run(["cmake", "--install", os.path.dirname(BIN_DIR), "--strip", "--prefix", stage], check=True,
+                   stdout=subprocess.DEVNULL)
+    path = os.path.join(stage, "bin", "dulmo")
     os.chown(path, desktop.uid, desktop.gid)
     return path
+
+
+# The contenders of the one-argument rows, besides wl-copy: name, title.
+DULMOS = [("dulmo", "as built and installed"), ("dulmo-deb", "as the .deb installs it")] + \
+    ([("before", "before")] if BEFORE else [])
 
 
 def one_shot_rounds(desktop):
     """Per round: the times of dulmo, of wl-copy TEXT and of wl-copy --type,
     interleaved by time-runs."""
-    program = installed_copy(desktop)
+    programs = {"dulmo": DULMO, "dulmo-deb": packaged_copy(desktop), "before": os.path.join(BEFORE, "dulmo")}
     text = os.path.join(desktop.runtime_dir, "x")
     with open(text, "w") as file:
         file.write("x")
     os.chown(text, desktop.uid, desktop.gid)
     env = desktop.env(x11=False)
-    dulmo, wl_copy, typed = [], [], []
+    ours = []
+    for name, _ in DULMOS:
+        ours += ["--", name, programs[name], "@" + text]
+    times = {name: [] for name in [n for n, _ in DULMOS] + ["wl-copy", "wl-copy-typed"]}
     for round_ in range(ROUNDS):
         output = os.path.join(desktop.runtime_dir, f"oneshot.{round_}")
-        result = desktop.run([os.path.join(BIN_DIR, "time-runs"), output, str(RUNS), "5", text,
-                              "--", "dulmo", program, "@" + text, "--", "wl-copy", "/usr/bin/wl-copy", "@" + text,
+        result = desktop.run([os.path.join(BIN_DIR, "time-runs"), output, str(RUNS), "5", text, *ours,
+                              "--", "wl-copy", "/usr/bin/wl-copy", "@" + text,
                               "--", "wl-copy-typed", "/usr/bin/wl-copy", "--type", "text/plain;charset=utf-8"],
                              env=env, timeout=600)
         if result.returncode != 0:
             raise SystemExit(f"time-runs failed under {desktop.NAME}: {result.stderr!r}")
         with open(output) as lines:
-            times = {words[0]: [float(t) for t in words[1:]] for words in (line.split() for line in lines)}
-        dulmo.append(times["dulmo"])
-        wl_copy.append(times["wl-copy"])
-        typed.append(times["wl-copy-typed"])
-    return dulmo, wl_copy, typed
+            for words in (line.split() for line in lines):
+                times[words[0]].append([float(t) for t in words[1:]])
+    sizes = {name: os.stat(programs[name]).st_size for name, _ in DULMOS}
+    sizes["wl-copy"] = os.stat("/usr/bin/wl-copy").st_size
+    return times, sizes
 
 
 def native_first_frame(desktop, n):
@@ -141,11 +154,16 @@ def main():
     rows = []
     for kind in (Sway, Kwin):
         with kind(xwayland=False) as desktop:
-            dulmo, wl_copy, typed = one_shot_rounds(desktop)
-        rows.append((f"one-argument run, native Wayland, {kind.NAME}", ms(statistics.median(t for r in dulmo for t in r)),
-                     "", f"{ratio(dulmo, wl_copy)} to wl-copy ({ms(statistics.median(t for r in wl_copy for t in r))})",
-                     f"{ratio(dulmo, typed)} to wl-copy --type ({ms(statistics.median(t for r in typed for t in r))})",
-                     "<= 1.5x wl-copy"))
+            times, sizes = one_shot_rounds(desktop)
+        wl_copy, typed = times["wl-copy"], times["wl-copy-typed"]
+        pooled = lambda rs: ms(statistics.median(t for r in rs for t in r))  # noqa: E731
+        for name, title in DULMOS:
+            rows.append((f"one-argument run, native Wayland, {kind.NAME}, {title}", pooled(times[name]),
+                         f"{sizes[name] / 1000:.0f} kB ({sizes[name] / sizes['wl-copy']:.1f}x wl-copy's)",
+                         f"{ratio(times[name], wl_copy)} to wl-copy ({pooled(wl_copy)})",
+                         f"{ratio(times[name], typed)} to wl-copy --type ({pooled(typed)})",
+                         "" if name == "before" else
+                         "<= 1.0x wl-copy" if kind is Sway else "<= 1.3x wl-copy"))
     times = list_rounds()
     for n in (10, 100000):
         native, x11 = times["native", n], times["x11", n]

@@ -1,7 +1,9 @@
 #pragma once
 // The list control: single selection over an EntryListModel, rows of one
 // height. It reports a double-click anywhere in its area, on an entry or on
-// the empty space below the last one, and a request for its shortcut menu.
+// the empty space below the last one, a copy asked for from the keyboard
+// (Enter, Ctrl+C, Ctrl+Insert) while an entry is selected, and a request for
+// its shortcut menu.
 
 #include <QListView>
 #include <functional>
@@ -13,11 +15,17 @@ public:
     explicit EntryListView(QWidget* parent);
 
     std::function<void()> onDoubleClick;
+    // The selected entry is to be copied, as by a double-click on it.
+    std::function<void()> onCopyKey;
     std::function<void(const QPoint& globalPosition)> onShortcutMenu;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    static bool isCopyKey(QKeyEvent* event);
 };
 
 }  // namespace dulmo::qt

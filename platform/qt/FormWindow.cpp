@@ -62,6 +62,9 @@ void FormWindow::buildList() {
         view_->setCurrentIndex(view_->model()->index(list_->ItemIndex, 0));
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { reportSelection(); });
     view_->onDoubleClick = [this] { runner_.run([this] { list_->DblClick(); }); };
+    // The keyboard's copy runs the same handler: the selected entry's bytes,
+    // by the same path, handed off at the close like any copy.
+    view_->onCopyKey = view_->onDoubleClick;
     if (list_->PopupMenu) {
         shortcutMenu_ = buildShortcutMenu(*list_->PopupMenu, runner_, this);
         view_->onShortcutMenu = [this](const QPoint& at) { shortcutMenu_->popup(at); };

@@ -99,7 +99,7 @@ class NothingCopied(DesktopTestCase):
         process = self.start_dulmo(b"one", b"two", b"three")
         window = self.wait_for_main_window()
         self.row_centres(window, 1)  # selects the first entry with a single click
-        for key in ("Down", "Down", "Up", "End", "Home", "Next", "Prior", "space", "Return"):
+        for key in ("Down", "Down", "Up", "End", "Home", "Next", "Prior", "space"):
             self.xdotool("key", key)
         self.close_and_expect_clipboard(window, process, b"what the user had")
 

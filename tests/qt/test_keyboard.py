@@ -1,0 +1,58 @@
+"""The list window from the keyboard: the copy keys copy the selected
+entry's bytes as a double-click does, and nothing without a selection."""
+
+import unittest
+
+from support.desktop import DesktopTestCase
+
+# Entries whose shown text differs from their bytes: a tab and a line break
+# shown as marks, bytes that are not UTF-8, a direction override shown by
+# its code point; every row is wrapped in direction isolates.
+ENTRIES = [
+    b"one",
+    b"two\tand a tab",
+    b"\xff\xfe caf\xe9 \x80",
+    "left\u202eright".encode(),
+    b"first line\nsecond line",
+]
+
+# Ctrl+C and Ctrl+Insert, Enter on the main keyboard and on the keypad.
+COPY_KEYS = ["ctrl+c", "ctrl+Insert", "Return", "KP_Enter"]
+
+
+class KeyboardCopy(DesktopTestCase):
+    def select_with_keys(self, index):
+        """Selects entry `index` by moving the selection: to the last entry,
+        then the first (a move to the row that has the focus already would
+        select nothing), then down."""
+        self.xdotool("key", "End", "Home", *["Down"] * index)
+
+    def test_each_copy_key_copies_the_selected_entrys_bytes(self):
+        process = self.start_dulmo(*ENTRIES)
+        self.wait_for_main_window()
+        copies = [(key, index) for key in COPY_KEYS for index in range(len(ENTRIES))]
+        for key, index in copies:
+            with self.subTest(key=key, entry=ENTRIES[index]):
+                # Each copy differs from the one before, so it shows as a change.
+                self.select_with_keys(index)
+                self.xdotool("key", key)
+                self.assertEqual(self.clipboard_once_it_is(ENTRIES[index]), ENTRIES[index])
+        # Handed off at the close like a double-click's copy.
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(self.clipboard(), ENTRIES[copies[-1][1]])
+
+    def test_the_copy_keys_copy_nothing_without_a_selection(self):
+        # The first row has the focus frame, but nothing is selected.
+        self.offer(b"what the user had")
+        process = self.start_dulmo(b"one", b"two")
+        self.wait_for_main_window()
+        for key in COPY_KEYS:
+            self.xdotool("key", key)
+        self.xdotool("key", "alt+x")
+        self.assertEqual(self.wait_for_end(process), 0)
+        self.assertEqual(self.clipboard(), b"what the user had")
+
+
+if __name__ == "__main__":
+    unittest.main()

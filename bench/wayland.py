@@ -33,16 +33,17 @@ BIN_DIR, RUNS, ROUNDS = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 os.environ["DULMO_BIN_DIR"] = BIN_DIR
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 
-from support.compositors import Kwin, Sway  # noqa: E402
+from support.compositors import TRACE_ID, Kwin, Sway  # noqa: E402
 
 DULMO = os.path.join(BIN_DIR, "dulmo")
 BEFORE = os.environ.get("BENCH_BEFORE", "")
 
 # Run inside the session by the test user: starts dulmo with N entries under
-# libwayland's trace and prints the seconds until its first buffer commit.
+# libwayland's trace and prints the seconds until its first buffer commit;
+# the third argument is how the trace names an object (TRACE_ID).
 FIRST_FRAME = r"""
 import os, re, subprocess, sys, time
-dulmo, n = sys.argv[1], int(sys.argv[2])
+dulmo, n, ID = sys.argv[1], int(sys.argv[2]), os.fsencode(sys.argv[3])
 attached = set()
 start = time.monotonic()
 process = subprocess.Popen([dulmo] + [f"e{i}" for i in range(n)], stdin=subprocess.DEVNULL,
@@ -50,10 +51,10 @@ process = subprocess.Popen([dulmo] + [f"e{i}" for i in range(n)], stdin=subproce
                            env=dict(os.environ, WAYLAND_DEBUG="client"))
 found = None
 for line in process.stderr:
-    attach = re.search(rb"-> wl_surface@(\d+)\.attach\(wl_buffer@", line)
+    attach = re.search(rb"-> wl_surface(" + ID + rb")\.attach\(wl_buffer" + ID, line)
     if attach:
         attached.add(attach.group(1))
-    commit = re.search(rb"-> wl_surface@(\d+)\.commit\(\)", line)
+    commit = re.search(rb"-> wl_surface(" + ID + rb")\.commit\(\)", line)
     if commit and commit.group(1) in attached:
         found = time.monotonic() - start
         break
@@ -120,8 +121,8 @@ def one_shot_rounds(desktop):
 
 
 def native_first_frame(desktop, n):
-    result = desktop.run(["/usr/bin/python3", "-c", FIRST_FRAME, DULMO, str(n)], env=desktop.env(x11=False),
-                         timeout=120)
+    result = desktop.run(["/usr/bin/python3", "-c", FIRST_FRAME, DULMO, str(n), os.fsdecode(TRACE_ID)],
+                         env=desktop.env(x11=False), timeout=120)
     value = result.stdout.decode().strip()
     if result.returncode != 0 or value == "none":
         raise SystemExit(f"no first frame natively: {result.stderr[-2000:]!r}")

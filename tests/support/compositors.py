@@ -67,6 +67,10 @@ PROJECT_ROOT = os.path.dirname(os.path.dirname(SUPPORT_DIR))
 START_BOUND = 60
 WIDTH, HEIGHT = 1280, 1024
 
+# How libwayland's trace (WAYLAND_DEBUG=client) names an object after its
+# interface: wl_surface@12 up to libwayland 1.22, wl_surface#12 from 1.23.
+TRACE_ID = rb"[@#]\d+"
+
 
 class CompositorError(RuntimeError):
     """The compositor could not be started or did not answer."""

@@ -13,13 +13,13 @@ import subprocess
 import tempfile
 import unittest
 
-from support.compositors import CompositorTestCase, Kwin, Mutter, Sway
+from support.compositors import TRACE_ID, CompositorTestCase, Kwin, Mutter, Sway
 from support.xsession import DULMO, PROMPT, XTestCase, stop_process, wait_until
 from wayland.session import paste, run_dulmo
 
 TEXT = "選ばれた道 path".encode()
 
-SET_SELECTION = re.compile(rb"-> (\w+)@\d+\.set_selection\(")
+SET_SELECTION = re.compile(rb"-> (\w+)" + TRACE_ID + rb"\.set_selection\(")
 
 
 def selection_requests(trace):

@@ -8,7 +8,7 @@ import re
 import signal
 import tempfile
 
-from support.compositors import CompositorError, CompositorTestCase, Mutter
+from support.compositors import TRACE_ID, CompositorError, CompositorTestCase, Mutter
 from support.xsession import PROMPT, wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, paste, paste_once_it_is, paste_types, run_dulmo, servers, start_dulmo,
                              wayland_env)
@@ -63,8 +63,8 @@ class MutterListWithoutX11(CompositorTestCase):
 
     def pointer_on_window(self):
         """The pointer's last place on the window's surface, or None."""
-        places = re.findall(rb"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+,|motion\(\d+,) ([-\d.]+), ([-\d.]+)\)",
-                            self.traced())
+        places = re.findall(rb"wl_pointer" + TRACE_ID + rb"\.(?:enter\(\d+, wl_surface" + TRACE_ID + rb",|motion\(\d+,)"
+                            rb" ([-\d.]+), ([-\d.]+)\)", self.traced())
         return (float(places[-1][0]), float(places[-1][1])) if places else None
 
     def move_to(self, x, y):

@@ -4,11 +4,12 @@ through our data-control source, and the keeper that serves the last copy
 once the window has closed, until another client copies."""
 
 import os
+import re
 import shutil
 import signal
 import tempfile
 
-from support.compositors import HEIGHT, WIDTH, CompositorTestCase, Kwin, Sway
+from support.compositors import HEIGHT, TRACE_ID, WIDTH, CompositorTestCase, Kwin, Sway
 from support.xsession import BIN_DIR, BUILD_DIR, wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, KwinListWindow, SwayListWindow, maps_of,
                              paste, paste_once_it_is, servers, wayland_env)
@@ -125,9 +126,14 @@ class SwayList(ListChecks, CompositorTestCase):
 
 class SwayListAtScale2(CompositorTestCase):
     """An output at scale 2: the window keeps its design size in the
-    compositor's logical pixels and draws its buffers at twice as many."""
+    compositor's logical pixels and draws its buffers at twice as many each
+    way, whichever way the toolkit tells the compositor so (a buffer scale,
+    or a viewport over a larger buffer)."""
 
     SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+    # The sizes of the shared-memory buffers the run made, from libwayland's trace.
+    BUFFER = re.compile(rb"\.create_buffer\(new id wl_buffer" + TRACE_ID + rb", -?\d+, (\d+), (\d+),")
 
     def test_the_window_keeps_its_design_size_and_draws_at_the_outputs_scale(self):
         self.desktop.swaymsg("output HEADLESS-1 scale 2")
@@ -137,10 +143,12 @@ class SwayListAtScale2(CompositorTestCase):
         # libwayland's trace goes to a file: a pipe nobody reads would fill.
         with tempfile.TemporaryFile() as trace:
             window.start(b"first", b"second", stderr=trace)
-            self.assertEqual(window.content()[2], LIST_WIDTH)
+            _, _, width, height = window.content()
+            self.assertEqual(width, LIST_WIDTH)
             self.assertEqual(window.close(), 0)
             trace.seek(0)
-            self.assertIn(b".set_buffer_scale(2)", trace.read())
+            sizes = {(int(w), int(h)) for w, h in self.BUFFER.findall(trace.read())}
+        self.assertIn((2 * width, 2 * height), sizes)
 
 
 class KwinList(ListChecks, CompositorTestCase):

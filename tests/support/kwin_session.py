@@ -22,9 +22,10 @@ KWIN = "org.kde.KWin"
 
 # Each window's caption, PID, whether it is active, whether it is a popup
 # (a menu), its frame (with the decoration) and its buffer (the client's own
-# surface), in logical pixels.
+# surface), in logical pixels. kwin 6 lists them by windowList(), kwin 5 by
+# clientList().
 LISTING = """
-var windows = workspace.clientList();
+var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < windows.length; i++) {
     var w = windows[i], f = w.frameGeometry, b = w.bufferGeometry;
     print("dulmo-window TOKEN " + JSON.stringify({
@@ -50,9 +51,21 @@ def list_windows(bus, token):
     if number < 0:
         raise ValueError(f"kwin did not load the script {path}")
     try:
-        dbus.Interface(bus.get_object(KWIN, f"/{number}"), "org.kde.kwin.Script").run()
+        run_script(bus, number)
     finally:
         scripting.unloadScript(name)
+
+
+def run_script(bus, number):
+    """Runs loaded script `number`: kwin 6 names its object /Scripting/ScriptN, kwin 5 /N."""
+    for path in (f"/Scripting/Script{number}", f"/{number}"):
+        try:
+            dbus.Interface(bus.get_object(KWIN, path), "org.kde.kwin.Script").run()
+            return
+        except dbus.DBusException as error:
+            if error.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownObject":
+                raise
+    raise ValueError(f"kwin has no object for the script {number}")
 
 
 def screenshot(bus, path):

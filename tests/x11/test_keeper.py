@@ -257,6 +257,23 @@ class ClipboardManager(XTestCase):
                 self.assertEqual(self.clipboard(), text)
 
 
+# A session bus's configuration without the standard service folders:
+# nothing can be started on it by name.
+BUS_WITHOUT_SERVICES = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
 class SilentClipboardManager(XTestCase):
     """xfce4-clipman owns CLIPBOARD_MANAGER, asks for our targets when told
     to save, and never answers: the keeper must keep the text all the same."""
@@ -266,12 +283,17 @@ class SilentClipboardManager(XTestCase):
         import tempfile
         home = tempfile.TemporaryDirectory()
         self.addCleanup(home.cleanup)
-        # No session bus: on one, D-Bus would start the document portal, whose
-        # mount in the home folder outlives the test.
-        env = dict(self.x.env, NO_AT_BRIDGE="1", GTK_A11Y="none", XDG_CONFIG_HOME=home.name, HOME=home.name,
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
-        manager = subprocess.Popen(["xfce4-clipman"], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        # A session bus of its own (xfce4-clipman 1.6.6 ends without one) on
+        # which D-Bus starts no service: on one with the standard services it
+        # would start the document portal, whose mount in the home folder
+        # outlives the test.
+        config = os.path.join(home.name, "bus.conf")
+        with open(config, "w") as file:
+            file.write(BUS_WITHOUT_SERVICES)
+        env = dict(self.x.env, NO_AT_BRIDGE="1", GTK_A11Y="none", XDG_CONFIG_HOME=home.name, HOME=home.name)
+        manager = subprocess.Popen(["dbus-run-session", f"--config-file={config}", "--", "xfce4-clipman"], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
         self.addCleanup(stop_group, manager)
         self.assertTrue(wait_until(lambda: manager.poll() is not None or ClipboardManager.manager_runs(self)))
         self.assertIsNone(manager.poll(), "xfce4-clipman ended")

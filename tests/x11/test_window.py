@@ -5,6 +5,7 @@ import subprocess
 from Xlib import X, Xatom
 
 from support.requestor import Requestor
+from support.window_watch import WindowWatch
 from support.xsession import DULMO, PROMPT, XTestCase
 
 SCREEN = (1280, 1024)
@@ -104,3 +105,22 @@ class UnderOpenbox(XTestCase):
                 result = self.run_dulmo(*arguments)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(self.clipboard(), expected)
+
+    def test_every_run_flashes_its_window_under_a_real_window_manager(self):
+        # Seen from outside: the window made on the root with its caption,
+        # framed and mapped by openbox, exposed, and only then closed by its
+        # own client (the paint handler closes it), in every run, with and
+        # without a text, however soon the run itself has returned.
+        self.start_openbox()
+        runs = [["flash 1"], [], ["flash 2"], [], ["flash 3"], []]
+        with WindowWatch(self.x.display) as watch:
+            for arguments in runs:
+                result = self.run_dulmo(*arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), arguments)
+            flashes = watch.wait_for_closed(len(runs))
+        self.assertEqual(len(flashes), len(runs), flashes)
+        for arguments, flash in zip(runs, flashes):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(flash.caption, b"Dulmo")
+                self.assertTrue(flash.shown_in_order(), flash)
+        self.assertEqual(self.clipboard(), b"flash 3")

@@ -62,28 +62,18 @@ std::string waylandFocusNeverCame() {
            "the window never got the keyboard focus that setting the clipboard needs then";
 }
 
-std::string waylandKeeperNotInstalled() {
-    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper is not installed beside dulmo";
-}
-
-std::string waylandKeeperDidNotStart() {
-    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper did not start";
-}
-
-std::string waylandKeeperDidNotTakeOver() {
-    return "dulmo: the clipboard could not be kept: dulmo-wl-keeper did not take it over";
-}
-
 std::string toolkitFailed(const std::string& reason) { return "dulmo: the list window cannot go on: " + reason; }
 
-std::string keeperNotInstalled() {
-    return "dulmo: the clipboard could not be kept: dulmo-keeper is not installed beside dulmo";
+std::string keeperNotInstalled(const char* keeper) {
+    return std::string("dulmo: the clipboard could not be kept: ") + keeper + " is not installed beside dulmo";
 }
 
-std::string keeperDidNotStart() { return "dulmo: the clipboard could not be kept: dulmo-keeper did not start"; }
+std::string keeperDidNotStart(const char* keeper) {
+    return std::string("dulmo: the clipboard could not be kept: ") + keeper + " did not start";
+}
 
-std::string keeperDidNotTakeOver() {
-    return "dulmo: the clipboard could not be kept: dulmo-keeper did not take it over";
+std::string keeperDidNotTakeOver(const char* keeper) {
+    return std::string("dulmo: the clipboard could not be kept: ") + keeper + " did not take it over";
 }
 
 std::string compositorPutItsOwnBack() {

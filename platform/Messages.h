@@ -42,14 +42,12 @@ std::string waylandConnectionLostTextGone();
 // Without data-control: the window never got the keyboard focus that the
 // selection needs.
 std::string waylandFocusNeverCame();
-std::string waylandKeeperNotInstalled();
-std::string waylandKeeperDidNotStart();
-std::string waylandKeeperDidNotTakeOver();
 
-// Nothing could keep the text after the end.
-std::string keeperNotInstalled();
-std::string keeperDidNotStart();
-std::string keeperDidNotTakeOver();
+// Nothing could keep the text after the end; `keeper` is the keeper's name
+// (dulmo-keeper, dulmo-wl-keeper).
+std::string keeperNotInstalled(const char* keeper);
+std::string keeperDidNotStart(const char* keeper);
+std::string keeperDidNotTakeOver(const char* keeper);
 // Under Xwayland: the compositor refused our clipboard and put its own back.
 std::string compositorPutItsOwnBack();
 

@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 
 #include "platform/posix/HelperLocator.h"
-#include "platform/posix/KeeperText.h"
+#include "platform/posix/KeeperChannel.h"
 
 namespace dulmo::posix {
 
@@ -99,17 +98,6 @@ DetachedHelper::Start DetachedHelper::startWithText(const std::string& text,
     pid = child;
     channel = ends[0];
     return Start::Started;
-}
-
-std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes) {
-    std::vector<std::string> kept;
-    for (char** variable = environ; *variable; ++variable)
-        for (std::string_view prefix : prefixes)
-            if (std::string_view(*variable).starts_with(prefix)) {
-                kept.emplace_back(*variable);
-                break;
-            }
-    return kept;
 }
 
 bool sendAll(int socket, const char* data, std::size_t size, int milliseconds) {

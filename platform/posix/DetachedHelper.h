@@ -38,7 +38,7 @@ public:
 
     enum class Start { Started, NotFound, DidNotStart };
     // Starts the helper on a fresh socket pair and hands it `text` (see
-    // KeeperText.h), each step within `milliseconds`. Started: `pid` and our
+    // KeeperChannel.h), each step within `milliseconds`. Started: `pid` and our
     // end of the channel in `channel`. A child that did not take the text in
     // time may be stuck; it is ended before this returns, so it cannot go on
     // later with it.
@@ -51,14 +51,11 @@ private:
     mutable int executable_ = -1;
 };
 
-// Those of our environment's variables that start with one of `prefixes`.
-std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes);
-
 // Writes all of `data` to a non-blocking `socket` within `milliseconds` per
 // step; false when the peer went away or stalled.
 bool sendAll(int socket, const char* data, std::size_t size, int milliseconds);
 
-// The keeper's text as KeeperText.h frames it, each step within `milliseconds`.
+// The keeper's text as KeeperChannel.h frames it, each step within `milliseconds`.
 bool sendKeeperText(int socket, const std::string& text, int milliseconds);
 
 // The one-byte answer on `socket`, or 0 when none came within `milliseconds`.

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -44,11 +45,7 @@ int childMain(void*) {
     ::_exit(0);
 }
 
-}  // namespace
-
-void endWithoutTeardown() { (void)serveOnAfterExit(nullptr, nullptr); }
-
-bool serveOnAfterExit(void (*body)(void*), void* argument) {
+bool startChild(void (*body)(void*), void* argument) {
     void* stack = ::mmap(nullptr, childStackBytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) return false;
@@ -62,6 +59,19 @@ bool serveOnAfterExit(void (*body)(void*), void* argument) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+void endWithoutTeardown() { (void)startChild(nullptr, nullptr); }
+
+bool serveOnAfterExit(const KeeperKind& kind, void (*body)(void*), void* argument) {
+    char name[16] = {};
+    ::prctl(PR_GET_NAME, name);
+    ::prctl(PR_SET_NAME, kind.name);
+    if (startChild(body, argument)) return true;
+    ::prctl(PR_SET_NAME, name);
+    return false;
 }
 
 }  // namespace dulmo::posix

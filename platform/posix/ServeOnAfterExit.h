@@ -17,11 +17,16 @@
 // and signal dispositions, on a stack of its own; `body` never returns (it
 // ends the process with _exit).
 
+#include "platform/posix/KeeperKind.h"
+
 namespace dulmo::posix {
 
 // True in this process once the child exists; false, with nothing started,
-// when none could be made.
-bool serveOnAfterExit(void (*body)(void*), void* argument);
+// when none could be made. The child is named after `kind` from its first
+// moment (a script that looks for the keeper once we have returned finds it
+// even before it has run); `body` detaches it as a keeper of that kind
+// (Detach.h) before it serves.
+bool serveOnAfterExit(const KeeperKind& kind, void (*body)(void*), void* argument);
 
 // For a run that leaves nothing to serve: the same child, which ends as soon
 // as this process has. The teardown of the memory is then the child's, and

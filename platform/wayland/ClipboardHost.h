@@ -24,7 +24,7 @@ public:
     // Qt's own Wayland platform, on the compositor of WAYLAND_DISPLAY.
     const char* qtPlatformName() override { return "wayland"; }
     int clipboardConnectionDescriptor() override { return connection_.descriptor(); }
-    void processClipboardEvents() override { serveArrived(connection_, transfers_); }
+    void processClipboardEvents() override { posix::serveArrived(ServedSelection{connection_, transfers_}); }
     bool connectionLost() override { return connection_.lost(); }
     bool transfersUnderWay() override { return !transfers_.empty(); }
     void watchWindow(unsigned long long) override {}

@@ -22,15 +22,17 @@
 #include <string>
 
 #include "platform/NativePlatform.h"
+#include "platform/posix/EndOfRun.h"
+#include "platform/posix/KeeperClient.h"
 #include "platform/posix/SignalWatch.h"
-#include "platform/wayland/KeeperProcess.h"
+#include "platform/wayland/keeper/KeeperProtocol.h"
 #include "platform/wayland/clipboard/TextSource.h"
 #include "platform/wayland/clipboard/Transfers.h"
 #include "platform/wayland/clipboard/WaylandConnection.h"
 
 namespace dulmo::wayland {
 
-class WaylandPlatform : public NativePlatform {
+class WaylandPlatform : public NativePlatform, private posix::KeptClipboard {
 public:
     ~WaylandPlatform() override;
 
@@ -54,12 +56,23 @@ private:
     // Makes a new source of `text` the selection.
     bool select(const std::string& text, uint32_t focusSerial = 0);
     bool holdsSelection() const { return source_ && !source_->cancelled(); }
-    // Starts the child that serves the source, once this process has
-    // ended, until it is cancelled (platform/posix/ServeOnAfterExit.h).
-    // False when no child could be made.
-    bool serveOnInBackground();
     [[noreturn]] void serveAsChild();
-    bool handToKeeper(std::string& diagnosis);
+
+    // The end of the run (posix/EndOfRun.h) on this display.
+    bool attempted() const override { return source_ || focusNeverCame_; }
+    bool lost() const override { return connection_->lost(); }
+    bool reportLost(std::string& diagnosis) override;
+    bool cannotKeep(std::string& diagnosis) override;
+    bool stillHeld(Check check) override;
+    void finishTransfers() override;
+    // Without data-control nothing but a focused surface sets the
+    // selection, so no keeper can: what the compositor keeps of the list
+    // window's copy is what stays. (A one-shot run serves on in its child.)
+    bool keptElsewhere() override { return toolkitLoaded_ && !connection_->offersDataControl(); }
+    // The child serves the source, once this process has ended, until it is
+    // cancelled (platform/posix/ServeOnAfterExit.h).
+    bool serveOnInChild() override;
+    const std::string& text() const override { return source_->text(); }
 
     std::unique_ptr<WaylandConnection> connection_;
     Transfers transfers_;
@@ -73,7 +86,7 @@ private:
     // which sets the selection from Qt's connection with its window's
     // input serial (lent through the module contract).
     std::function<bool(const std::string&)> toolkitClipboard_;
-    KeeperProcess keeper_;
+    posix::KeeperClient keeper_{keeperKind};
     // SIGINT, SIGTERM and SIGHUP, watched by the list window's loop: a run
     // they end hands its last copy to the keeper, as a close does.
     posix::SignalWatch signals_;

@@ -86,7 +86,7 @@ ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner, M
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);
             if (notify.property == XCB_ATOM_NONE) return ManagerAnswer::Refused;
             // Pieces of a large text may still be on their way to the manager.
-            finishTransfers(x, owner);
+            posix::finishTransfers(ServedClipboard{x, owner});
             return ManagerAnswer::Saved;
         }
         owner.handle(*event);

@@ -9,12 +9,13 @@
 // process's memory and runs once this process has ended
 // (platform/posix/ServeOnAfterExit.h).
 //
-// The child is the keeper in all but its start: named dulmo-keeper, in a
-// session of its own, from "/", with /dev/null as its standard streams and
-// no other descriptor than its X connection, so a caller reading our output
-// (`out=$(dulmo x)`) sees the end at once; it holds the text once, in the
-// owner, as argv's pages go back to the system. It serves until another
-// client takes the clipboard or the server goes, then exits.
+// The child is the keeper in all but its start: detached as every keeper is
+// (platform/posix/Detach.h: named dulmo-keeper, with no text in its command
+// line, /dev/null as its standard streams and no other descriptor than its
+// X connection, so a caller reading our output (`out=$(dulmo x)`) sees the
+// end at once); it holds the text once, in the owner, as argv's pages go
+// back to the system. It serves until another client takes the clipboard or
+// the server goes, then exits.
 
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/posix/OneShotRun.h"
+#include "platform/posix/WindowModuleLoader.h"
 #include "platform/x11/ClipboardHost.h"
 #include "platform/x11/ClipboardManagerHandoff.h"
-#include "platform/posix/WindowModuleLoader.h"
-#include "platform/posix/ServeOnAfterExit.h"
-#include "platform/x11/KeeperProcess.h"
 #include "platform/x11/PlainWindow.h"
 #include "platform/x11/ServingChild.h"
 #include "platform/x11/clipboard/Serving.h"
@@ -15,10 +14,6 @@
 #include "platform/Messages.h"
 
 namespace dulmo::x11 {
-
-namespace {
-constexpr auto paintWaitLimit = std::chrono::seconds(5);
-}
 
 bool X11Platform::open(std::string& diagnosis) {
     x_ = XConnection::open(diagnosis);
@@ -33,13 +28,14 @@ bool X11Platform::open(std::string& diagnosis) {
 
 bool X11Platform::setClipboardText(std::string_view text) {
     if (!x_ || x_->lost()) return false;
-    tried_ = true;
     // Another client's copy that came after ours is no failure: the user's
     // latest copy is on the clipboard, as it should be, and we leave it.
     // The owner keeps the one copy of the text that it serves.
     const TakeResult result = owner_->take(std::string(text));
     const bool taken = result != TakeResult::Failed;
-    if (result == TakeResult::Taken) textLostWithKeeper_ = false;
+    // Requests may reach us from now on; a new copy of ours is ours again,
+    // whatever became of the one before.
+    if (result == TakeResult::Taken || state_ == TextState::NotTaken) state_ = TextState::Ours;
     // The one-shot run's manager question goes with the window's requests
     // and is answered by the time of its Expose. A list run's copy is
     // answered at its close, which may come much later: asked then.
@@ -51,10 +47,7 @@ bool X11Platform::setClipboardText(std::string_view text) {
 
 void X11Platform::runEventLoop(TApplication& app, TForm& form) {
     if (!x_) return;
-    const bool oneShot = !form.Visible() && !app.HasPendingErrors();
-    if (oneShot && runPlainWindow(app, form)) return;
-    // Once the toolkit may be loaded, this process never serves on in a
-    // child: the text is handed to a keeper at the end.
+    if (posix::isOneShot(app, form) && runPlainWindow(app, form)) return;
     toolkitMayBeLoaded_ = true;
     runInteractiveWindow(app, form);
 }
@@ -65,7 +58,7 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     // A window manager that never maps the window (one that is still
     // starting, say) must not hold the run forever: the paint is then given
     // without an Expose.
-    const auto paintAtLatest = Clock::now() + paintWaitLimit;
+    const auto paintAtLatest = Clock::now() + posix::paintWaitLimit;
     bool painted = false;
     while (!painted && !form.Closed() && !x_->lost() && !interrupted()) {
         EventPointer event = serve(*x_, *owner_, paintAtLatest, [&](const xcb_generic_event_t& e) {
@@ -119,7 +112,10 @@ void X11Platform::handOverWhileFocused(PlainWindow& window) {
 
 void X11Platform::noteTakenBack() {
     drainArrivedEvents();
-    takenBackByCompositor_ = !owner_->owns() && clipboardRefusedByCompositor(*x_);
+    if (!owner_->owns() && clipboardRefusedByCompositor(*x_))
+        state_ = TextState::TakenBack;
+    else if (state_ == TextState::TakenBack)
+        state_ = TextState::Ours;
 }
 
 void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
@@ -129,7 +125,7 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
         // has focus (see XwaylandFocus.h); elsewhere at exit, as always.
         std::string diagnosis;
         if (x_->lost() || !xwayland_.isXwayland()) return;
-        handOver(diagnosis);
+        posix::handToKeeper(*this, keeper_, diagnosis);
         noteTakenBack();
     });
     posix::runWindowOrReport(app, form, host);
@@ -138,93 +134,71 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
 void X11Platform::drainArrivedEvents() {
     // The round trip makes sure everything sent before it has arrived.
     x_->sync();
-    serveArrived(*x_, *owner_);
+    posix::serveArrived(ServedClipboard{*x_, *owner_});
 }
 
 bool X11Platform::keepClipboardAfterExit(std::string& diagnosis) {
     if (!x_) return true;
-    if (x_->lost()) return connectionLost(diagnosis);
-    // A run that never tried to take the clipboard has nothing to hand on
-    // and no request to answer. It ends at once, and unless the toolkit may
-    // be loaded (threads), the teardown of its memory is left to a child.
-    if (!tried_) {
-        if (!toolkitMayBeLoaded_) posix::endWithoutTeardown();
-        return true;
-    }
-    return toolkitMayBeLoaded_ ? handOver(diagnosis) : serveOnInChild(diagnosis);
+    return posix::keepAfterExit(*this, keeper_, !toolkitMayBeLoaded_, diagnosis);
 }
 
-bool X11Platform::serveOnInChild(std::string& diagnosis) {
-    // A compositor that put its own clipboard back, or a keeper that gave
-    // no answer, is handOver()'s to tell.
-    if (takenBackByCompositor_ || textLostWithKeeper_) return handOver(diagnosis);
-    // A SelectionClear among what the server has sent means another client
-    // owns the clipboard now; one still on its way reaches the serving
-    // child, which then ends. A manager asked just after such a clear saves
-    // the newer copy, which stands either way.
-    serveArrived(*x_, *owner_);
-    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_, managerQuestion_.get()) == ManagerAnswer::Saved)
-        return true;
-    serveArrived(*x_, *owner_);
-    if (!owner_->owns()) return true;
-    // From here the connection is the child's; this process only ends.
-    if (startServingChild(*x_, *owner_)) {
-        servedOnByChild_ = true;
-        return true;
-    }
-    return handOver(diagnosis);
-}
-
-bool X11Platform::handOver(std::string& diagnosis) {
-    // A SelectionClear among what the server has sent means another client
-    // owns the clipboard now: a newer copy, which stands. Not so when the
-    // compositor refused ours and put its own older one back.
-    drainArrivedEvents();
-    if (takenBackByCompositor_ && !owner_->owns() && clipboardRefusedByCompositor(*x_)) {
-        diagnosis = messages::compositorPutItsOwnBack();
-        return false;
-    }
-    // A keeper that gave no answer earlier (while the window had focus) may
-    // have taken the clipboard from us before it was ended.
-    if (!owner_->owns() && textLostWithKeeper_) {
-        diagnosis = messages::keeperDidNotTakeOver();
-        return false;
-    }
-    if (!owner_->owns() || handOffToClipboardManager(*x_, *owner_) == ManagerAnswer::Saved) {
-        keeper_.standDown();
-        return true;
-    }
-    if (!keeper_.started() && !keeper_.start(owner_->text(), diagnosis)) return false;
-    // Right before the keeper takes over: a client that took the clipboard
-    // meanwhile keeps it.
-    drainArrivedEvents();
-    // A server that went away meanwhile is what failed, not the keeper.
-    if (x_->lost()) return connectionLost(diagnosis);
-    if (!owner_->owns()) {
-        keeper_.standDown();
-        return true;
-    }
-    const TakeOverAnswer answer = keeper_.takeOver(owner_->ownershipTime(), diagnosis);
-    // Requests that reached us before the keeper took over are still ours to
-    // answer; unanswered, their requestors would wait forever.
-    drainArrivedEvents();
-    if (answer == TakeOverAnswer::Owns) return true;
-    if (x_->lost()) return connectionLost(diagnosis);
-    textLostWithKeeper_ = answer == TakeOverAnswer::NoAnswer;
-    // A keeper that did not take over has been ended. When it refused
-    // because a client took the clipboard after it got ready, that client's
-    // content stands, as it should. One that did not answer in time may
-    // have taken it from us meanwhile, and then, ended, from everyone: the
-    // text is not kept, whoever holds the clipboard now.
-    return answer == TakeOverAnswer::Refused && !owner_->owns();
-}
-
-bool X11Platform::connectionLost(std::string& diagnosis) {
+bool X11Platform::reportLost(std::string& diagnosis) {
     // With the server gone, so is every clipboard on it: say so, and what
     // it means for our text.
     diagnosis = messages::connectionLost(owner_->owns());
     return false;
 }
+
+bool X11Platform::stillHeld(Check check) {
+    // A SelectionClear among what the server has sent means another client
+    // owns the clipboard now. One still on its way, after a look at what
+    // has arrived, reaches the serving child, which then ends.
+    if (check == Check::RoundTrip)
+        drainArrivedEvents();
+    else
+        posix::serveArrived(ServedClipboard{*x_, *owner_});
+    return owner_->owns() && !x_->lost();
+}
+
+bool X11Platform::newerCopyStands(std::string& diagnosis) {
+    switch (state_) {
+    case TextState::TakenBack:
+        // Not a newer copy: the compositor's own older one, put back.
+        if (!clipboardRefusedByCompositor(*x_)) return true;
+        diagnosis = messages::compositorPutItsOwnBack();
+        return false;
+    case TextState::LostWithKeeper:
+        // A keeper that gave no answer earlier may have taken the clipboard
+        // from us before it was ended.
+        diagnosis = messages::keeperDidNotTakeOver(keeperKind.name);
+        return false;
+    default:
+        return true;
+    }
+}
+
+void X11Platform::finishTransfers() { posix::finishTransfers(ServedClipboard{*x_, *owner_}); }
+
+bool X11Platform::keptElsewhere() {
+    // The one-shot run's manager question went with its take; a list run's
+    // copy is answered at its close, which may come much later: asked now.
+    // A manager asked just after another client's copy saves that newer
+    // copy, which stands either way.
+    ManagerQuestion* question = toolkitMayBeLoaded_ ? nullptr : managerQuestion_.get();
+    return handOffToClipboardManager(*x_, *owner_, question) == ManagerAnswer::Saved;
+}
+
+bool X11Platform::serveOnInChild() {
+    // A copy that came while the manager was asked stands.
+    posix::serveArrived(ServedClipboard{*x_, *owner_});
+    if (!owner_->owns()) return true;
+    // From here the connection is the child's; this process only ends.
+    if (!startServingChild(*x_, *owner_)) return false;
+    state_ = TextState::ServedByChild;
+    return true;
+}
+
+void X11Platform::keeperAnswered(bool holds) { state_ = holds ? TextState::WithKeeper : TextState::LostWithKeeper; }
 
 std::unique_ptr<X11Platform> createX11Platform() { return std::make_unique<X11Platform>(); }
 

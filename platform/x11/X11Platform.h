@@ -8,17 +8,32 @@
 
 #include <memory>
 
-#include "platform/x11/ClipboardManagerHandoff.h"
-#include "platform/x11/KeeperProcess.h"
-#include "platform/x11/XwaylandFocus.h"
 #include "platform/NativePlatform.h"
+#include "platform/posix/EndOfRun.h"
+#include "platform/posix/KeeperClient.h"
 #include "platform/posix/SignalWatch.h"
+#include "platform/x11/ClipboardManagerHandoff.h"
+#include "platform/x11/XwaylandFocus.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
+#include "platform/x11/keeper/KeeperProtocol.h"
 
 namespace dulmo::x11 {
 
-class X11Platform : public NativePlatform {
+// Where the run's text stands, for the end of the run. Its transitions:
+//   NotTaken -> Ours            a take of the clipboard was tried;
+//   Ours -> TakenBack           under Xwayland the compositor refused ours
+//                               (or the keeper's) and put its own back;
+//   Ours -> WithKeeper          the keeper took it over (the list window's
+//                               hand-over while it still has focus);
+//   Ours -> LostWithKeeper      a keeper that gave no answer in time was
+//                               ended after our text may have gone to it;
+//   Ours -> ServedByChild       the one-shot run's child serves on;
+//   TakenBack, LostWithKeeper, WithKeeper -> Ours   a new take of ours;
+//   TakenBack -> Ours           the compositor's refusal no longer stands.
+enum class TextState { NotTaken, Ours, TakenBack, WithKeeper, LostWithKeeper, ServedByChild };
+
+class X11Platform : public NativePlatform, private posix::KeptClipboard {
 public:
     // Reaches the X server; false with its one line (messages::) when not.
     bool open(std::string& diagnosis);
@@ -26,7 +41,7 @@ public:
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }
-    bool servedOnAfterExit() const override { return servedOnByChild_; }
+    bool servedOnAfterExit() const override { return state_ == TextState::ServedByChild; }
 
 private:
     // Shows the plain window until its first paint; false when the form is
@@ -37,43 +52,38 @@ private:
     // taken again once the window has focus, so the compositor sees an owner
     // change while an X11 window has it.
     void handOverWhileFocused(PlainWindow& window);
-    // The text to a clipboard manager that keeps it, otherwise to the
-    // keeper; true when one of them holds it or another client owns the
-    // clipboard now. Safe to call again: it then finds the clipboard gone.
-    bool handOver(std::string& diagnosis);
     // Under Xwayland, after a hand-over while focused: notes whether the
     // compositor refused the clipboard and put its own back (or none), so
     // that the end of the run reports the text as not kept.
     void noteTakenBack();
-    // At the end of a one-shot run: to a clipboard manager that keeps it,
-    // otherwise this process serves on in a child (ServingChild.h), and the
-    // keeper only if no child could be started.
-    bool serveOnInChild(std::string& diagnosis);
     void drainArrivedEvents();
     bool interrupted() { return signals_.endingSignal() != 0; }
-    // The end of a run whose server has gone away: false, with its line.
-    bool connectionLost(std::string& diagnosis);
+
+    // The end of the run (posix/EndOfRun.h) on this display.
+    bool attempted() const override { return state_ != TextState::NotTaken; }
+    bool lost() const override { return x_->lost(); }
+    bool reportLost(std::string& diagnosis) override;
+    bool stillHeld(Check check) override;
+    bool newerCopyStands(std::string& diagnosis) override;
+    void finishTransfers() override;
+    bool keptElsewhere() override;
+    bool serveOnInChild() override;
+    const std::string& text() const override { return owner_->text(); }
+    posix::KeeperArgument takeOverArgument() const override { return owner_->ownershipTime(); }
+    void keeperAnswered(bool holds) override;
 
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<SelectionOwner> owner_;
-    KeeperProcess keeper_;
+    posix::KeeperClient keeper_{keeperKind};
     XwaylandDetection xwayland_;
-    // The compositor refused our clipboard (or the keeper's) while our
-    // window had focus, and its bridge owns CLIPBOARD, or nobody does.
-    bool takenBackByCompositor_ = false;
     posix::SignalWatch signals_;
-    // A keeper that did not answer in time was ended after our text may
-    // have gone to it: the text counts as not kept until a new take.
-    bool textLostWithKeeper_ = false;
+    TextState state_ = TextState::NotTaken;
+    // Once the toolkit may be loaded, this process never serves on in a
+    // child: the text is handed to a keeper at the end.
     bool toolkitMayBeLoaded_ = false;
-    // setClipboardText() was called: requests may have reached us.
-    bool tried_ = false;
     // Asked with the one-shot run's take of the clipboard, answered at its
     // end.
     std::unique_ptr<ManagerQuestion> managerQuestion_;
-    // The serving child goes on with the connection and the owner, in this
-    // process's memory, once this process has ended.
-    bool servedOnByChild_ = false;
 };
 
 std::unique_ptr<X11Platform> createX11Platform();

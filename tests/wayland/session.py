@@ -37,8 +37,9 @@ def start_dulmo(desktop, *arguments, env=None, stderr=subprocess.PIPE, program=D
 
 
 def servers(desktop):
-    """Our processes in the session that serve a text: the one-shot run's own
-    process and the list run's keeper."""
+    """Our processes in the session that serve a text: the one-shot run's
+    serving child and the list run's keeper (both go by the keeper's name),
+    and a run still under way."""
     return desktop.processes("dulmo") + desktop.processes(WL_KEEPER_NAME)
 
 

@@ -11,7 +11,8 @@ import unittest
 from Xlib import display
 from Xlib.ext import xfixes
 
-from support.xsession import (DULMO, IDLE_CPU_BOUND, LARGEST_ARGUMENT, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase,
+from support.keeping import KeepingChecks
+from support.xsession import (DULMO, KEEPER, KEEPER_NAME, IDLE_CPU_BOUND, LARGEST_ARGUMENT, PROMPT, SMALL_REQUEST_PROPERTY_LIMIT, XTestCase,
                               cpu_seconds, stop_process, wait_until)
 
 
@@ -148,6 +149,27 @@ class KeeperEnvironment(XTestCase):
             self.assertEqual(variables[b"XAUTHORITY"], os.path.join(home, ".Xauthority").encode())
             self.assertNotIn(b"HOME", variables)
             self.assertNotIn(b"API_TOKEN", variables)
+
+class Keeping(KeepingChecks, XTestCase):
+    """The serving child of a one-shot run and dulmo-keeper itself."""
+
+    KEEPER_NAME = KEEPER_NAME
+    KEEPER_VARIABLES = {b"DISPLAY", b"XAUTHORITY"}
+
+    def keeper_env(self, **extra):
+        return dict(self.x.env, **extra)
+
+    def start_keeper(self, env, channel):
+        keeper = subprocess.Popen([KEEPER], env=env, stdin=channel, stdout=channel, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (keeper.kill(), keeper.wait()))
+        return keeper
+
+    def run_copy(self, text, env):
+        return self.run_dulmo(text, env=env)
+
+    def serving(self):
+        return self.x.keepers()
+
 
 class OwnerChanges(XTestCase):
     """A copy changes the clipboard's owner once, as xclip's does: tools that

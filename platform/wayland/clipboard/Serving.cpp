@@ -2,17 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace dulmo::wayland {
 
 namespace {
-
-int millisecondsUntil(Clock::time_point deadline) {
-    if (deadline == Clock::time_point::max()) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
 
 // Dispatches the events already read; false once the connection is gone.
 bool dispatchArrived(WaylandConnection& connection) {
@@ -37,7 +30,7 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
         fds.push_back({connection.descriptor(), static_cast<short>(POLLIN | (moreToSend ? POLLOUT : 0)), 0});
         transfers.appendPollDescriptors(fds);
         const int ready =
-            ::poll(fds.data(), fds.size(), millisecondsUntil(std::min(until, transfers.nextDeadline())));
+            ::poll(fds.data(), fds.size(), posix::millisecondsUntil(std::min(until, transfers.nextDeadline())));
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             if (wl_display_read_events(display) < 0) connection.markLost();
         } else {
@@ -51,10 +44,7 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
     }
 }
 
-void finishTransfers(WaylandConnection& connection, Transfers& transfers) {
-    while (!transfers.empty() && !connection.lost())
-        serve(connection, transfers, transfers.nextDeadline(), [&] { return !transfers.empty(); });
-    // Without the compositor the pipes are still ours to fill.
+void ServedSelection::endTransfersWithoutDisplay() {
     while (!transfers.empty()) {
         std::vector<pollfd> fds;
         transfers.appendPollDescriptors(fds);

@@ -13,23 +13,30 @@
 
 #include <functional>
 
+#include "platform/posix/Serving.h"
 #include "platform/wayland/clipboard/Transfers.h"
 #include "platform/wayland/clipboard/WaylandConnection.h"
 
 namespace dulmo::wayland {
 
-inline bool always() { return true; }
+using posix::always;
 
 void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_point until,
            const std::function<bool()>& keepServing);
 
-// Handles what has arrived, without blocking.
-inline void serveArrived(WaylandConnection& connection, Transfers& transfers) {
-    serve(connection, transfers, Clock::now(), always);
-}
-
-// Once we no longer hold the selection: the pastes already asked for still
-// go out, each bounded by the stall limit.
-void finishTransfers(WaylandConnection& connection, Transfers& transfers);
+// The selection as the routines every end of a run uses take it
+// (posix::serveArrived, posix::finishTransfers).
+struct ServedSelection {
+    WaylandConnection& connection;
+    Transfers& transfers;
+    template <class KeepServing>
+    void serve(Clock::time_point until, KeepServing keepServing) {
+        wayland::serve(connection, transfers, until, keepServing);
+    }
+    bool transferring() const { return !transfers.empty(); }
+    bool lost() const { return connection.lost(); }
+    // Without the compositor the pipes are still ours to fill.
+    void endTransfersWithoutDisplay();
+};
 
 }  // namespace dulmo::wayland

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/Serving.h"
+
 namespace dulmo::wayland {
 
-using Clock = std::chrono::steady_clock;
+using posix::Clock;
 
 // A write into a pipe whose reader has gone must fail, not end the process.
 void ignoreBrokenPipes();

@@ -1,19 +1,14 @@
-// dulmo-wl-keeper: keeps the selection's text served after a list run
-// of dulmo has ended.
+// dulmo-wl-keeper: keeps the selection's text served after a list run of
+// dulmo has ended.
 //
-// dulmo starts it with a socket as standard input and output (see
-// KeeperProtocol.h). It reads the text, connects to the compositor and
-// makes its own data-control source, then waits for the command to set it
-// as the selection. Once it has answered, it holds nothing but /dev/null
-// and its connection, and serves every paste until another client sets the
-// selection or the compositor goes away.
-
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <unistd.h>
+// The keeper's life is every keeper's (posix/KeeperMain.h); its Wayland part
+// connects to the compositor and makes its own data-control source, sets it
+// as the selection when told, and serves every paste until another client
+// sets the selection or the compositor goes away.
 
 #include <memory>
 
+#include "platform/posix/KeeperMain.h"
 #include "platform/wayland/clipboard/Serving.h"
 #include "platform/wayland/clipboard/TextSource.h"
 #include "platform/wayland/clipboard/WaylandConnection.h"
@@ -22,39 +17,45 @@
 namespace dulmo::wayland {
 namespace {
 
+class WaylandKeeperDisplay final : public posix::KeeperDisplay {
+public:
+    ~WaylandKeeperDisplay() override {
+        // The source and the device go before the connection they live on.
+        source_.reset();
+        device_.reset();
+    }
+
+    bool prepare(std::string text) override {
+        std::string diagnosis;
+        connection_ = WaylandConnection::open(diagnosis);
+        if (!connection_ || !connection_->offersDataControl()) return false;
+        device_ = std::make_unique<SelectionDevice>(*connection_);
+        source_ = std::make_unique<TextSource>(*device_, transfers_, text);
+        return connection_->flush();
+    }
+
+    bool take(posix::KeeperArgument) override {
+        source_->setSelection();
+        connection_->roundtrip();
+        return !connection_->lost() && !source_->cancelled();
+    }
+
+    void serveUntilReplaced() override {
+        serve(*connection_, transfers_, Clock::time_point::max(), [&] { return !source_->cancelled(); });
+        posix::finishTransfers(ServedSelection{*connection_, transfers_});
+    }
+
+private:
+    std::unique_ptr<WaylandConnection> connection_;
+    Transfers transfers_;
+    std::unique_ptr<SelectionDevice> device_;
+    std::unique_ptr<TextSource> source_;
+};
+
 }  // namespace
 }  // namespace dulmo::wayland
 
-using namespace dulmo::wayland;
-
 int main() {
-    // dulmo starts the keeper through its open file (/proc/PID/fd/N), which
-    // names the process after the descriptor: it goes by its own name.
-    ::prctl(PR_SET_NAME, KeeperExecutable);
-    std::string text;
-    if (!dulmo::posix::readKeeperText(text)) return 1;
-    // Ready before dulmo asks: a connection, a device and the source.
-    std::string diagnosis;
-    std::unique_ptr<WaylandConnection> connection = WaylandConnection::open(diagnosis);
-    Transfers transfers;
-    std::unique_ptr<SelectionDevice> device;
-    std::unique_ptr<TextSource> source;
-    if (connection && connection->offersDataControl()) {
-        device = std::make_unique<SelectionDevice>(*connection);
-        source = std::make_unique<TextSource>(*device, transfers, text);
-        connection->flush();
-    }
-    char command = 0;
-    // The socket's end instead of a command: not needed after all.
-    if (!dulmo::posix::readExactly(0, &command, 1) || command != KeeperTakeSelection) return 0;
-    if (source) {
-        source->setSelection();
-        connection->roundtrip();
-    }
-    const bool holds = source && !connection->lost() && !source->cancelled();
-    dulmo::posix::answerKeeperStatus(holds ? KeeperOwnsSelection : KeeperFailed);
-    if (!holds) return 1;
-    serve(*connection, transfers, Clock::time_point::max(), [&] { return !source->cancelled(); });
-    finishTransfers(*connection, transfers);
-    return 0;
+    dulmo::wayland::WaylandKeeperDisplay display;
+    return dulmo::posix::runKeeper(dulmo::wayland::keeperKind, display);
 }

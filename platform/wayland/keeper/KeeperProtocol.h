@@ -1,30 +1,21 @@
 #pragma once
-// What dulmo and dulmo-wl-keeper say to each other over the socket
-// that is the keeper's standard input and output until it has answered:
-//
-//   dulmo -> keeper: the text's size (KeeperTextSize, native byte order),
-//                    the text, and later the command KeeperTakeSelection;
-//   keeper -> dulmo: one status byte, once it has carried out the command.
-//
-// The keeper connects to the compositor and makes its data-control source
-// as soon as it has the text, so taking over at exit costs one round trip.
-// If the socket ends instead of a command, the keeper was not needed and
-// ends without a word.
+// dulmo-wl-keeper's part of the keepers' channel (posix/KeeperChannel.h):
+// the kind of keeper it is. The take-over command's argument is not used
+// (a data-control source is set without a serial or a time).
 
-#include <cstdint>
+#include <string>
+#include <vector>
 
-#include "platform/posix/KeeperText.h"
+#include "platform/posix/KeeperKind.h"
 
 namespace dulmo::wayland {
 
-using posix::KeeperTextLimit;
-using posix::KeeperTextSize;
+// What a process that keeps the text keeps of our environment: the
+// compositor's variables and the locale's.
+inline std::vector<std::string> keeperEnvironment() {
+    return posix::localeAnd({"WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
+}
 
-inline constexpr char KeeperTakeSelection = 'T';
-
-inline constexpr char KeeperOwnsSelection = '1';
-inline constexpr char KeeperFailed = '0';
-
-inline constexpr const char* KeeperExecutable = "dulmo-wl-keeper";
+inline constexpr posix::KeeperKind keeperKind = {"dulmo-wl-keeper", &keeperEnvironment};
 
 }  // namespace dulmo::wayland

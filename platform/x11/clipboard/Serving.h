@@ -11,13 +11,14 @@
 // event goes to the owner. The loop also ends at `until`, when `keepServing`
 // turns false, or when the server is gone (then null).
 
+#include "platform/posix/Serving.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
 
 namespace dulmo::x11 {
 
 inline bool claimNothing(const xcb_generic_event_t&) { return false; }
-inline bool always() { return true; }
+using posix::always;
 
 template <class Claim, class KeepServing>
 EventPointer serve(XConnection& x, SelectionOwner& owner, Clock::time_point until, Claim claim,
@@ -35,15 +36,19 @@ EventPointer serve(XConnection& x, SelectionOwner& owner, Clock::time_point unti
     return nullptr;
 }
 
-// Serves, without waiting, what has arrived.
-inline void serveArrived(XConnection& x, SelectionOwner& owner) {
-    serve(x, owner, Clock::now(), claimNothing, always);
-}
-
-// Serves until every INCR transfer under way has ended or given up; each
-// gives up after its own stall limit, so this ends.
-inline void finishTransfers(XConnection& x, SelectionOwner& owner) {
-    serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.transferring(); });
-}
+// The clipboard as the routines every end of a run uses take it
+// (posix::serveArrived, posix::finishTransfers).
+struct ServedClipboard {
+    XConnection& x;
+    SelectionOwner& owner;
+    template <class KeepServing>
+    void serve(Clock::time_point until, KeepServing keepServing) {
+        x11::serve(x, owner, until, claimNothing, keepServing);
+    }
+    // INCR transfers need the server: with it gone, they are over.
+    bool transferring() const { return owner.transferring(); }
+    bool lost() const { return x.lost(); }
+    void endTransfersWithoutDisplay() {}
+};
 
 }  // namespace dulmo::x11

@@ -42,16 +42,6 @@ const xcb_screen_t* screenOf(xcb_connection_t* connection, int number) {
     return nullptr;
 }
 
-// poll's time-out for a deadline: 0 once it has passed (a look at what has
-// arrived must not wait), otherwise rounded up, so that a wait does not wake
-// just before its deadline and spin on a zero time-out.
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    const auto rounded = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::min<long long>(rounded, 60'000));
-}
-
 // A program started with standard input, output or error closed would get
 // its X connection on that descriptor, and a later write to standard error
 // (by us, or by a library such as Qt) would corrupt the X protocol stream.
@@ -223,7 +213,7 @@ EventPointer XConnection::nextEvent(Clock::time_point deadline) {
         if (EventPointer event{xcb_poll_for_queued_event(connection_)}) return event;
         if (lost()) return nullptr;
         pollfd watched[] = {{descriptor(), POLLIN, 0}, {alsoWatched_, POLLIN, 0}};
-        int ready = ::poll(watched, alsoWatched_ >= 0 ? 2 : 1, millisecondsUntil(deadline));
+        int ready = ::poll(watched, alsoWatched_ >= 0 ? 2 : 1, posix::millisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) return nullptr;
         if (ready > 0 && alsoWatched_ >= 0 && watched[1].revents) {
             onAlsoWatchedReadable_();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/Serving.h"
 #include "platform/x11/clipboard/Atoms.h"
 #include "platform/x11/clipboard/RequestEncoder.h"
 
@@ -27,7 +28,7 @@ struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
 using EventPointer = std::unique_ptr<xcb_generic_event_t, FreeDeleter>;
-using Clock = std::chrono::steady_clock;
+using posix::Clock;
 class XConnection {
 public:
     // Connects to $DISPLAY. On failure returns null and fills `diagnosis`

@@ -1,62 +1,55 @@
 // dulmo-keeper: keeps the clipboard's text alive after dulmo has ended.
 //
-// dulmo starts it with a socket as standard input and output (see
-// KeeperProtocol.h). It reads the text and connects to the display, then
-// waits for the command to take CLIPBOARD. Once it has answered, it holds
-// nothing but /dev/null and its X connection, and serves the text until
-// another client takes CLIPBOARD (or destroys the keeper's window, which
-// takes it too) or the X connection ends.
+// The keeper's life is every keeper's (posix/KeeperMain.h); its X11 part
+// connects to the display with a window of its own, takes CLIPBOARD with
+// dulmo's ownership time, and serves the text until another client takes
+// CLIPBOARD (or destroys the keeper's window, which takes it too) or the X
+// connection ends.
 
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <unistd.h>
+#include <memory>
 
-#include <csignal>
-
-#include "platform/x11/keeper/KeeperProtocol.h"
-#include "platform/x11/clipboard/Serving.h"
+#include "platform/posix/KeeperMain.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
+#include "platform/x11/clipboard/Serving.h"
 #include "platform/x11/clipboard/XConnection.h"
+#include "platform/x11/keeper/KeeperProtocol.h"
 
 namespace dulmo::x11 {
 namespace {
 
-void serveUntilReplaced(XConnection& x, SelectionOwner& owner) {
-    serve(x, owner, Clock::time_point::max(), claimNothing, [&] { return owner.owns(); });
-    // Pieces already promised to a requestor still go out.
-    finishTransfers(x, owner);
-}
+class X11KeeperDisplay final : public posix::KeeperDisplay {
+public:
+    bool prepare(std::string text) override {
+        std::string diagnosis;
+        x_ = XConnection::open(diagnosis);
+        if (!x_) return false;
+        owner_ = std::make_unique<SelectionOwner>(*x_, x_->createHiddenWindow());
+        text_ = std::move(text);
+        return true;
+    }
+
+    bool take(posix::KeeperArgument time) override {
+        const TakeResult result =
+            time == XCB_CURRENT_TIME ? owner_->take(std::move(text_)) : owner_->take(std::move(text_), time);
+        return result == TakeResult::Taken;
+    }
+
+    void serveUntilReplaced() override {
+        serve(*x_, *owner_, Clock::time_point::max(), claimNothing, [&] { return owner_->owns(); });
+        // Pieces already promised to a requestor still go out.
+        posix::finishTransfers(ServedClipboard{*x_, *owner_});
+    }
+
+private:
+    std::unique_ptr<XConnection> x_;
+    std::unique_ptr<SelectionOwner> owner_;
+    std::string text_;
+};
 
 }  // namespace
 }  // namespace dulmo::x11
 
-using namespace dulmo::x11;
-
 int main() {
-    // dulmo starts the keeper through its open file (/proc/PID/fd/N), which
-    // names the process after the descriptor: it goes by its own name.
-    ::prctl(PR_SET_NAME, "dulmo-keeper");
-    // dulmo may have gone before the status byte: no reason to die for it.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::string text;
-    if (!dulmo::posix::readKeeperText(text)) return 1;
-    // Ready before dulmo asks: a connection and a window.
-    std::string diagnosis;
-    std::unique_ptr<XConnection> x = XConnection::open(diagnosis);
-    std::unique_ptr<SelectionOwner> owner;
-    if (x) owner = std::make_unique<SelectionOwner>(*x, x->createHiddenWindow());
-    char command = 0;
-    KeeperTime time = XCB_CURRENT_TIME;
-    // The socket's end instead of a command: not needed after all.
-    if (!dulmo::posix::readExactly(0, &command, 1) || command != KeeperTakeClipboard ||
-        !dulmo::posix::readExactly(0, reinterpret_cast<char*>(&time), sizeof time))
-        return 0;
-    bool owned = false;
-    if (owner)
-        owned = (time == XCB_CURRENT_TIME ? owner->take(std::move(text)) : owner->take(std::move(text), time)) ==
-                TakeResult::Taken;
-    dulmo::posix::answerKeeperStatus(owned ? KeeperOwnsClipboard : KeeperFailed);
-    if (!owned) return 1;
-    serveUntilReplaced(*x, *owner);
-    return 0;
+    dulmo::x11::X11KeeperDisplay display;
+    return dulmo::posix::runKeeper(dulmo::x11::keeperKind, display);
 }

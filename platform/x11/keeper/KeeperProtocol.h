@@ -1,34 +1,33 @@
 #pragma once
-// What dulmo and dulmo-keeper say to each other over the socket that is the
-// keeper's standard input and output until it has answered:
+// dulmo-keeper's part of the keepers' channel (posix/KeeperChannel.h): the
+// kind of keeper it is, and what the take-over command's argument means.
 //
-//   dulmo -> keeper: the text's size (KeeperTextSize, native byte order),
-//                    the text, and later the command: KeeperTakeClipboard
-//                    and the server time to take it with (xcb_timestamp_t,
-//                    native byte order);
-//   keeper -> dulmo: one status byte, once it has carried out the command.
-//
-// The keeper connects to the display and stands by as soon as it has the
-// text, so taking over at exit costs one round trip. The time is dulmo's own
-// ownership time: the keeper goes on with dulmo's ownership, and a client
-// that took the clipboard after it keeps it (the server ignores a take older
-// than the last change). Time 0 (CurrentTime) has the keeper fetch a fresh
-// server time instead. If the socket ends instead of a command, the keeper
-// was not needed and ends without a word.
+// The argument is the program's own ownership time (xcb_timestamp_t): the
+// keeper goes on with the program's ownership, and a client that took the
+// clipboard after it keeps it (the server ignores a take older than the last
+// change). Time 0 (CurrentTime) has the keeper fetch a fresh server time
+// instead.
 
-#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "platform/posix/KeeperText.h"
+#include "platform/posix/KeeperKind.h"
 
 namespace dulmo::x11 {
 
-using posix::KeeperTextLimit;
-using posix::KeeperTextSize;
+// What a process that keeps the text keeps of our environment: the
+// display's variables and the locale's. Without XAUTHORITY, xcb reads
+// $HOME/.Xauthority; a keeper gets no HOME, so it is given that file by
+// name, as xcb would find it.
+inline std::vector<std::string> keeperEnvironment() {
+    std::vector<std::string> variables = posix::localeAnd({"DISPLAY=", "XAUTHORITY="});
+    const char* authority = std::getenv("XAUTHORITY");
+    const char* home = std::getenv("HOME");
+    if (!authority && home) variables.push_back(std::string("XAUTHORITY=") + home + "/.Xauthority");
+    return variables;
+}
 
-inline constexpr char KeeperTakeClipboard = 'T';
-using KeeperTime = std::uint32_t;
-
-inline constexpr char KeeperOwnsClipboard = '1';
-inline constexpr char KeeperFailed = '0';
+inline constexpr posix::KeeperKind keeperKind = {"dulmo-keeper", &keeperEnvironment};
 
 }  // namespace dulmo::x11

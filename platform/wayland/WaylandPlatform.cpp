@@ -39,7 +39,13 @@ bool WaylandPlatform::select(const std::string& text, uint32_t focusSerial) {
     // moment without ours.
     source_ = std::move(source);
     connection_->roundtrip();
-    return holdsSelection() && !connection_->lost();
+    if (connection_->lost()) return false;
+    // Through data-control, a cancellation of the source we have just set
+    // is another client's copy that came after ours: the user's latest copy
+    // is the selection, as it should be, and we leave it (as an X11 take
+    // that a later one overtook). The core data device also cancels a
+    // source it refused (a stale focus serial): that is a failure.
+    return holdsSelection() || connection_->offersDataControl();
 }
 
 bool WaylandPlatform::setClipboardText(std::string_view text) {

@@ -7,7 +7,7 @@ import os
 import subprocess
 
 from support.compositors import CompositorTestCase, Kwin, Sway
-from support.xsession import BIN_DIR, LARGEST_ARGUMENT, PROMPT, stop_process, wait_until
+from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, stop_process, wait_until
 from wayland.session import EXACT_TYPES, maps_of, paste, paste_types, run_dulmo, servers, wayland_env
 
 # (name, argument, its ISO 8859-1 form or None)
@@ -139,3 +139,37 @@ class SwayReaders(ReaderChecks, CompositorTestCase):
 
 class KwinReaders(ReaderChecks, CompositorTestCase):
     SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}
+
+
+class SwayRacingCopies(CompositorTestCase):
+    """Runs started at once, each copy replaced by a newer one while its run
+    is still starting: the newer copy stands, no run has failed or shows an
+    error box, and none sets its older text again."""
+
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+    RUNS = 40
+
+    def test_parallel_runs_all_end_with_status_0_and_set_their_text_once(self):
+        texts = [f"r{index}".encode() for index in range(self.RUNS)]
+        # The protocol's log on standard error shows each request the run makes.
+        env = wayland_env(self.desktop, WAYLAND_DEBUG="client")
+        runs = [self.desktop.popen([DULMO, text], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                for text in texts]
+        for run in runs:
+            self.addCleanup(self.desktop.end, run)
+        ended = []
+        for text, run in zip(texts, runs):
+            try:
+                _, log = run.communicate(timeout=PROMPT * 4)
+            except subprocess.TimeoutExpired:
+                ended.append((text, "still running"))
+                continue
+            lines = log.decode(errors="replace").splitlines()
+            requests = [line for line in lines if "set_selection(" in line and " -> " in line]
+            others = [line for line in lines if not line.lstrip().startswith("[") and line.strip()]
+            ended.append((text, run.returncode, len(requests), others))
+        self.assertEqual(ended, [(text, 0, 1, []) for text in texts])
+        self.assertEqual(self.desktop.views(), [])
+        # The servers of the overtaken copies end as the newer one stands.
+        self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
+        self.assertIn(paste(self.desktop), texts)

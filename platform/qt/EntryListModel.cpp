@@ -45,12 +45,13 @@ void appendCodePoint(QString& shown, char32_t c) {
     shown += u'\u27E9';
 }
 
+QString isolated(const QString& shown) { return QChar(isolateStart) + shown + QChar(isolateEnd); }
+
 }  // namespace
 
-QString displayTextOf(const QString& entry) {
+QString shownTextOf(const QString& entry) {
     QString shown;
-    shown.reserve(entry.size() + 2);
-    shown += isolateStart;
+    shown.reserve(entry.size());
     for (const char32_t c : entry.toUcs4()) {
         if (c == u'\n')
             shown += lineFeedMark;
@@ -67,23 +68,38 @@ QString displayTextOf(const QString& entry) {
         else
             shown += QChar::fromUcs4(c);
     }
-    shown += isolateEnd;
     return shown;
 }
+
+QString displayTextOf(const QString& entry) { return isolated(shownTextOf(entry)); }
 
 EntryListModel::EntryListModel(const TStrings& items, QObject* parent) : QAbstractListModel(parent), items_(items) {}
 
 int EntryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : items_.Count(); }
 
-QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= items_.Count()) return {};
+QString EntryListModel::shownText(int row) const {
     // An entry keeps the argument's bytes; only the display decodes them, from
     // the locale's encoding, showing bytes that do not decode as U+FFFD. A
     // byte order mark at the start is kept, to be shown like any other.
-    const std::string& entry = items_[index.row()];
+    const std::string& entry = items_[row];
     QStringDecoder decode(QStringDecoder::System,
                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return displayTextOf(decode(QByteArrayView(entry.data(), static_cast<qsizetype>(entry.size()))));
+    return shownTextOf(decode(QByteArrayView(entry.data(), static_cast<qsizetype>(entry.size()))));
+}
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= items_.Count()) return {};
+    switch (role) {
+    case Qt::DisplayRole: return isolated(shownText(index.row()));
+    case Qt::AccessibleTextRole: return shownText(index.row());
+    default: return {};
+    }
+}
+
+QModelIndexList EntryListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                      Qt::MatchFlags flags) const {
+    return QAbstractListModel::match(start, role == Qt::DisplayRole ? Qt::AccessibleTextRole : role, value, hits,
+                                     flags);
 }
 
 }  // namespace dulmo::qt

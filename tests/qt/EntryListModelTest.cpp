@@ -107,4 +107,39 @@ TEST(EntryListModel, KeepsOrderAndDuplicates) {
     EXPECT_EQ(shownAt(model, 2), isolated("b"));
 }
 
+// A view's type-to-find asks the model to match the typed text against the
+// display role from the current row on; it must find the row as the user
+// reads it, not miss every row for the isolate that starts each one.
+TEST(EntryListModel, TypeToFindMatchesTheShownText) {
+    TStrings items;
+    for (const char* entry : {"one", "two", "three", "Zeta", "\xff\xfe" "abc", "a\tb", "日本語", "\u202Eevil"})
+        items.Add(entry);
+    dulmo::qt::EntryListModel model(items, nullptr);
+    struct Find {
+        const char* typed;
+        int from;
+        int found;  // -1: no row
+    };
+    const Find cases[] = {
+        {"t", 0, 1},      {"th", 0, 2},  {"t", 2, 2},   {"o", 1, 0},      {"z", 0, 3},
+        {"\uFFFD\uFFFDa", 0, 4},    {"a\u2192", 0, 5}, {"a", 6, 5}, {"日本", 0, 6},
+        {"\u27E8U+202E", 0, 7}, {"\u2068", 0, -1}, {"x", 0, -1},
+    };
+    for (const Find& find : cases) {
+        SCOPED_TRACE(find.typed);
+        const QModelIndexList hits = model.match(model.index(find.from), Qt::DisplayRole, QString::fromUtf8(find.typed),
+                                                 1, Qt::MatchStartsWith | Qt::MatchWrap);
+        EXPECT_EQ(hits.isEmpty() ? -1 : hits.first().row(), find.found);
+    }
+}
+
+// A screen reader reads an entry by its shown text alone.
+TEST(EntryListModel, AccessibleTextIsTheShownTextWithoutIsolates) {
+    TStrings items;
+    items.Add("a\tb\xff");
+    dulmo::qt::EntryListModel model(items, nullptr);
+    EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(), QStringLiteral("a\u2192b\uFFFD"));
+    EXPECT_EQ(shownAt(model, 0), isolated(QStringLiteral("a\u2192b\uFFFD")));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@ entry's bytes as a double-click does, and nothing without a selection."""
 import unittest
 
 from support.desktop import DesktopTestCase
+from support.xsession import stop_process
 
 # Entries whose shown text differs from their bytes: a tab and a line break
 # shown as marks, bytes that are not UTF-8, a direction override shown by
@@ -52,6 +53,38 @@ class KeyboardCopy(DesktopTestCase):
         self.xdotool("key", "alt+x")
         self.assertEqual(self.wait_for_end(process), 0)
         self.assertEqual(self.clipboard(), b"what the user had")
+
+
+# Type-to-find in a list whose every row is drawn inside direction isolates:
+# the key typed and the entry it finds. One key per run, from the first
+# row's focus frame, so no case depends on the toolkit's interval for
+# joining keys into one search (the unit test of the model covers longer
+# prefixes).
+FIND_ENTRIES = [b"one", b"two", b"three", b"a\tb", "日本語".encode(), b"Zeta"]
+FINDS = [
+    ("t", b"two"),          # the search starts after the row with the focus
+    ("o", b"one"),          # and comes round to it
+    ("a", b"a\tb"),
+    ("日", "日本語".encode()),
+    ("z", b"Zeta"),         # whatever the case
+]
+
+
+class TypeToFind(DesktopTestCase):
+    def test_typing_finds_the_entry_as_shown_and_enter_copies_it(self):
+        for key, found in FINDS:
+            with self.subTest(key=key):
+                process = self.start_dulmo(*FIND_ENTRIES)
+                try:
+                    self.wait_for_main_window()
+                    self.xdotool("type", key)
+                    self.xdotool("key", "Return")
+                    self.assertEqual(self.clipboard_once_it_is(found), found)
+                    self.xdotool("key", "alt+x")
+                    self.assertEqual(self.wait_for_end(process), 0)
+                finally:
+                    # A run left by a failed case must not take the next one's keys.
+                    stop_process(process)
 
 
 if __name__ == "__main__":

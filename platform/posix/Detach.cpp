@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/DescriptorRoom.h"
+
 namespace dulmo::posix {
 
 namespace {
@@ -136,6 +138,7 @@ void detachAsKeeper(const KeeperKind& kind, const std::vector<int>& keep) {
     (void)!::chdir("/");
     resetSignals();
     closeAllBut(keep);
+    raiseDescriptorLimit();
     ::prctl(PR_SET_NAME, kind.name);
     // What the kind keeps, read before the areas are written over.
     const std::vector<std::string> environment = kind.environment();

@@ -11,7 +11,8 @@
 //   keeper and the text with it;
 // - /dev/null for each standard stream it is not told to keep, and no
 //   other descriptor than those it is told to keep (so `$(dulmo x)` ends at
-//   once);
+//   once); its soft limit of descriptors raised to the hard one, for the
+//   readers it serves at once (DescriptorRoom.h);
 // - named after its kind (/proc/PID/comm), with a command line of that name
 //   alone: no text of ours in ps for as long as it serves (the text lives in
 //   memory of its own: the owner's or the source's copy);

@@ -173,3 +173,28 @@ class SwayRacingCopies(CompositorTestCase):
         # The servers of the overtaken copies end as the newer one stands.
         self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
         self.assertIn(paste(self.desktop), texts)
+
+
+class SwayDescriptorLimit(CompositorTestCase):
+    """A run under a tight limit of descriptors, and more readers at once
+    than it may hold pipes for: each paste brings one, and those past the
+    bound wait for the ones before them instead of costing the clipboard."""
+
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+    TEXT = ReaderChecks.TEXT
+    READERS = 20
+
+    def test_readers_past_the_bound_wait_and_every_one_gets_the_whole_text(self):
+        result = self.desktop.run(["prlimit", "--nofile=16:16", DULMO, self.TEXT], env=wayland_env(self.desktop))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        readers = []
+        for _ in range(self.READERS):
+            reader = StalledReader(self.desktop)
+            self.addCleanup(reader.stop)
+            self.assertEqual(reader.greeting, b"ok")
+            readers.append(reader)
+        # In the order they asked: each is served once those before it are.
+        for number, reader in enumerate(readers):
+            self.assertEqual(len(reader.read()), len(self.TEXT), f"reader {number}")
+        self.assertEqual(paste(self.desktop), self.TEXT)
+        self.assertEqual(len(servers(self.desktop)), 1)

@@ -3,9 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/DescriptorRoom.h"
+
 namespace dulmo::wayland {
 
 namespace {
+
+// The descriptors kept free while pastes are under way: a read from the
+// compositor brings the descriptors of one of its messages (the kernel
+// gives one message's at a time), most often one paste's; with fewer free,
+// new pastes wait in the compositor until one under way has ended.
+constexpr long descriptorReserve = 4;
+
+bool roomForMorePastes(const Transfers& transfers) {
+    return transfers.empty() || posix::descriptorsLeft() > descriptorReserve;
+}
 
 // Dispatches the events already read; false once the connection is gone.
 bool dispatchArrived(WaylandConnection& connection) {
@@ -27,7 +39,12 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
         // Events read by someone else's call meanwhile: dispatch them first.
         if (wl_display_prepare_read(display) != 0) continue;
         fds.clear();
-        fds.push_back({connection.descriptor(), static_cast<short>(POLLIN | (moreToSend ? POLLOUT : 0)), 0});
+        // Past the descriptors' bound the compositor's events are left
+        // unread (a paste asked for meanwhile waits there), but a hang-up
+        // still shows.
+        const bool reading = roomForMorePastes(transfers);
+        fds.push_back({connection.descriptor(),
+                       static_cast<short>((reading ? POLLIN : 0) | (moreToSend ? POLLOUT : 0)), 0});
         transfers.appendPollDescriptors(fds);
         const int ready =
             ::poll(fds.data(), fds.size(), posix::millisecondsUntil(std::min(until, transfers.nextDeadline())));

@@ -1,0 +1,40 @@
+#pragma once
+// How many more descriptors this process may open. Each paste on Wayland
+// brings one (the reader's pipe, received with the compositor's event): a
+// process that serves many readers at once must stop taking in requests
+// before the limit, since a message whose descriptors find no room is cut
+// short and the connection to the compositor ends with it (and the
+// clipboard with the connection).
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+namespace dulmo::posix {
+
+// A process that serves on for a long time raises its soft limit to the
+// hard one: readers then wait only past what the system allows.
+inline void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The descriptors left below the soft limit (a large number when there is
+// none); 0 when they cannot be counted, so that a caller holds back.
+inline long descriptorsLeft() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur == RLIM_INFINITY) return 1L << 30;
+    DIR* open = ::opendir("/proc/self/fd");
+    if (!open) return 0;
+    long count = 0;
+    while (const dirent* entry = ::readdir(open))
+        if (entry->d_name[0] != '.') ++count;
+    ::closedir(open);
+    // The directory's own descriptor was among them.
+    return static_cast<long>(limit.rlim_cur) - (count - 1);
+}
+
+}  // namespace dulmo::posix

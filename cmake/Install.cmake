@@ -15,15 +15,14 @@
 
 include(GNUInstallDirs)
 
-# Who answers for the package, and where it lives: the package's Maintainer
-# and Homepage fields and the changelog's signature come from here alone. The
-# project has no public mail address or web site yet: the address is in the
-# .invalid domain, which is reserved never to resolve, so nobody mistakes it
-# for a real one, and an empty homepage leaves the field out. A packager sets
-# theirs with -DDULMO_MAINTAINER=... -DDULMO_HOMEPAGE=...
+# Who answers for the package: the package's Maintainer field and the
+# changelog's signature come from here alone (its Homepage from
+# DULMO_HOMEPAGE, in the top CMakeLists.txt). The project has no public mail
+# address yet: the address is in the .invalid domain, which is reserved never
+# to resolve, so nobody mistakes it for a real one. A packager sets theirs
+# with -DDULMO_MAINTAINER=...
 set(DULMO_MAINTAINER "dulmo developers <dulmo@dulmo.invalid>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
-set(DULMO_HOMEPAGE "" CACHE STRING "The project's web site, for the Debian package's Homepage field")
 
 set(DULMO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/dulmo)
 

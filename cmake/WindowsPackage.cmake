@@ -1,7 +1,8 @@
 # Installation and packages of the Windows build.
 #
 #   dulmo.exe     the program, self-contained
-#   README.txt    the project's README
+#   README.txt    a short README for Windows users (platform/win32/
+#                 README.txt.in), with Windows' line ends
 #   LICENSE.txt   the licences of the program and of what is linked into it
 #
 # cpack makes two packages of that tree (into packages/ of the build folder):
@@ -9,11 +10,14 @@
 #   dulmo-<version>-win64.exe   an NSIS installer: for all users into
 #       Program Files or for the current user only (a page asks; /AllUsers
 #       and /CurrentUser choose on the command line); it adds "Dulmo" to
-#       Explorer's Send To menu and registers an uninstaller that removes
-#       both again. /S installs silently, /D=DIR chooses the folder.
+#       Explorer's Send To menu, the folder to PATH and an App Path, and
+#       registers an uninstaller that removes them again (see
+#       cmake/NSIS.template.in for its switches).
+# and beside each a .sha256 file ("HASH  NAME", as sha256sum writes it).
 
 install(TARGETS dulmo RUNTIME DESTINATION .)
-install(FILES README.md DESTINATION . RENAME README.txt)
+configure_file(platform/win32/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 install(FILES platform/win32/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
@@ -25,6 +29,7 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Dulmo)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Dulmo)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/platform/win32/LICENSE.txt)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 # The zip unpacks into a folder of its own name (NSIS ignores this).
 set(CPACK_ZIP_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_NSIS_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -37,5 +42,9 @@ set(CPACK_NSIS_DISPLAY_NAME Dulmo)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/data/icons/dulmo.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/data/icons/dulmo.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME dulmo.exe)
+# The uninstall entry's links (left out when DULMO_HOMEPAGE is empty) and the
+# installer's version information.
+set(CPACK_NSIS_URL_INFO_ABOUT "${DULMO_HOMEPAGE}")
+set(CPACK_DULMO_COPYRIGHT "${DULMO_COPYRIGHT}")
 
 include(CPack)

@@ -759,6 +759,26 @@ case_resources_of_the_program() {
   check "the manifest asks for common controls 6" yes "$(field manifest.comctl6 <<<"$info")"
   check "the Release exe carries no debug sections" 0 \
     "$(x86_64-w64-mingw32-objdump -h "$DULMO_EXE" | grep -c '\.debug' || true)"
+  check "the copyright is the licence's" "$(sed -n 3p "$(dirname "$script_path")/../../platform/win32/LICENSE.txt")" \
+    "$(field LegalCopyright <<<"$info")"
+
+  # The header: the Windows 10 that the dpi functions it imports need, a
+  # relocatable image that runs with DEP; the stack protector and the
+  # fortified calls bring no DLL of their own (their runtime is linked in):
+  # only system DLLs, ADVAPI32 for the stack protector's random canary.
+  local header
+  header=$(x86_64-w64-mingw32-objdump -p "$DULMO_EXE")
+  check "OS and subsystem version 10.0" "10 0 10 0" \
+    "$(awk '$1 ~ /^M(aj|in)or(OSystem|Subsystem)Version$/ { v[$1] = $2 }
+            END { print v["MajorOSystemVersion"], v["MinorOSystemVersion"], v["MajorSubsystemVersion"], v["MinorSubsystemVersion"] }' <<<"$header")"
+  check "ASLR (high entropy) and DEP" "DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT" \
+    "$(sed -n '/^DllCharacteristics/,/^[A-Z]/p' <<<"$header" | grep -oE 'DYNAMIC_BASE|HIGH_ENTROPY_VA|NX_COMPAT' | LC_ALL=C sort | xargs)"
+  check "the DLLs it imports" "ADVAPI32.dll GDI32.dll KERNEL32.dll USER32.dll msvcrt.dll" \
+    "$(sed -n 's/^\s*DLL Name: //p' <<<"$header" | LC_ALL=C sort | xargs)"
+  check "the per-monitor dpi functions among its imports" "AdjustWindowRectExForDpi GetDpiForWindow GetSystemMetricsForDpi" \
+    "$(grep -oE '\b(GetDpiForWindow|AdjustWindowRectExForDpi|GetSystemMetricsForDpi)\b' <<<"$header" | LC_ALL=C sort -u | xargs)"
+  check "the stack protector's canary is seeded (CryptGenRandom imported)" yes \
+    "$(grep -q 'CryptGenRandom' <<<"$header" && echo yes || echo no)"
 
   # The window's icon, as the desktop shows it: Wine hands it to X as
   # _NET_WM_ICON, which must be our drawing, not Wine's generic one.
@@ -773,6 +793,22 @@ case_resources_of_the_program() {
 }
 
 # --- the packages ----------------------------------------------------------------
+
+# What Explorer's Details tab shows of the installer: its own version
+# information, this version's.
+case_resources_of_the_installer() {
+  start_session
+  local installer info
+  installer=$(package exe)
+  [ -f "$installer" ] || fatal "no installer at $installer"
+  info=$(timeout 30 wine "$DULMO_HELPERS/resinfo.exe" "$installer" | tr -d '\r') || fatal "resinfo cannot read $installer"
+  echo "$info"
+  check "product name" "Dulmo" "$(field ProductName <<<"$info")"
+  check "file description" "Dulmo $DULMO_VERSION Setup" "$(field FileDescription <<<"$info")"
+  check "version" "$DULMO_VERSION" "$(field FileVersion <<<"$info")"
+  check "the copyright is the licence's" "$(sed -n 3p "$(dirname "$script_path")/../../platform/win32/LICENSE.txt")" \
+    "$(field LegalCopyright <<<"$info")"
+}
 
 package() { echo "$DULMO_PACKAGE_DIR/dulmo-$DULMO_VERSION-win64.$1"; }
 
@@ -801,47 +837,181 @@ case_portable_zip() {
     "$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")"
   /usr/bin/python3 -m zipfile -e "$zip" "$WINEPREFIX/drive_c/portable"
   copies_with "C:\\portable\\$top\\dulmo.exe" "Привет 日本語 😀"
+
+  # The README is Windows' own, in Windows' line ends: every line ends in
+  # CR LF.
+  local readme="$WINEPREFIX/drive_c/portable/$top/README.txt"
+  check "the README is the Windows one" "Dulmo $DULMO_VERSION for Windows" "$(head -1 "$readme" | tr -d '\r')"
+  check "the README's lines end in CR LF" "$(wc -l <"$readme") 0" \
+    "$(grep -c $'\r$' "$readme") $(tail -c1 "$readme" | tr -d '\n' | wc -c)"
+
+  # Each package's .sha256 file, as sha256sum writes it, verifies the package.
+  local name
+  for name in "$(basename "$zip")" "$(basename "$(package exe)")"; do
+    check "$name.sha256 verifies $name" "$name: OK" "$(cd "$DULMO_PACKAGE_DIR" && sha256sum -c "$name.sha256" 2>&1)"
+  done
 }
 
-# The installer, run silently as a deployment runs it, for all users (the
-# program in Program Files, the entry in HKLM) or for the current user (in
-# the user's own Programs folder, the entry in HKCU): Send To's shortcut and
-# an entry in Programs and Features; the installed program copies, also
-# through Send To (one file copied, two listed); the uninstaller named by
-# that entry, run silently, removes all of it.
-installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUsers|CurrentUser
-  start_session
+# --- the installer's helpers --------------------------------------------------------
+
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Dulmo'
+app_paths_key='Software\Microsoft\Windows\CurrentVersion\App Paths\dulmo.exe'
+
+# The installer as C:\setup.exe, in English, on the Windows 10 it needs
+# (Wine's prefix says Windows 7 unless told).
+use_installer() {
   local installer
   installer=$(package exe)
   [ -f "$installer" ] || fatal "no installer at $installer"
   cp "$installer" "$WINEPREFIX/drive_c/setup.exe"
+  windows_version win10
+}
+
+windows_version() {  # windows_version win10|win7
+  timeout 30 wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1 || fatal "cannot set Wine's version to $1"
+}
+
+# A registry value's data, "<none>" when there is none; NAME '' is the
+# key's default value.
+reg_value() {  # reg_value KEY NAME
+  local out
+  if [ -z "$2" ]; then
+    out=$(timeout 30 wine reg query "$1" /ve 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
+    sed -En 's/^ +\([^)]*\) +REG_[A-Z_]+ +//p' <<<"$out" | head -1
+  else
+    out=$(timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
+    sed -En "s/^ +$2 +REG_[A-Z_]+ +//p" <<<"$out" | head -1
+  fi
+}
+
+# The type of a registry value, "<none>" when there is none.
+reg_type() {  # reg_type KEY NAME
+  local out
+  out=$(timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
+  sed -En "s/^ +$2 +(REG_[A-Z_]+).*/\1/p" <<<"$out" | head -1
+}
+
+# The files in a folder, by name, in byte order.
+files_in() { (cd "$1" 2>/dev/null && ls | LC_ALL=C sort | xargs); }
+
+# setup.exe with exactly these switches on its command line: /D= takes the
+# rest of the line, spaces too, unquoted. Its exit status.
+run_setup() {  # run_setup SWITCHES
+  printf '%s' "setup.exe $1" >"$work/setup-line"
+  timeout 120 wine "$DULMO_HELPERS/launch.exe" ansi 'C:\setup.exe' "$work/setup-line"
+}
+
+# The same in the background, for its pages to be driven; $work/setup-status
+# gets its exit status.
+run_setup_in_background() {  # run_setup_in_background SWITCHES
+  rm -f "$work/setup-status"
+  (
+    status=0
+    run_setup "$1" || status=$?
+    echo "$status" >"$work/setup-status"
+  ) &
+}
+
+setup_status() {
+  local i
+  for i in $(seq 600); do
+    [ -s "$work/setup-status" ] && { cat "$work/setup-status"; return; }
+    sleep 0.1
+  done
+  echo running
+}
+
+# Waits for the installer's page (or message box) that shows WAIT, prints
+# its controls, and presses PRESS on it.
+page() {  # page WAIT [PRESS]
+  timeout 60 wine "$DULMO_HELPERS/dialog.exe" "Dulmo Setup" "$@" | tr -d '\r' || fatal "no installer page shows [$1]"
+}
+
+# Through the pages as a user goes, taking what each offers, up to the
+# folder page, where PRESS is pressed; prints the folder page.
+pages_to_the_folder() {  # pages_to_the_folder PRESS
+  page "License Agreement" "I &Agree" >/dev/null
+  page "Choose Users" "&Next >" >/dev/null
+  page "Choose Components" "&Next >" >/dev/null
+  page "Choose Install Location" "$1"
+}
+
+# The uninstaller copies itself elsewhere and goes on from there, so its
+# first process ends at once: wait for the folder to go.
+uninstall_and_wait() {  # uninstall_and_wait WINDOWS-FOLDER AllUsers|CurrentUser
+  timeout 60 wine "$1\\Uninstall.exe" "/$2" /S || true
+  local folder i
+  folder=$(unix_path "$1")
+  for i in $(seq 300); do
+    [ -e "$folder" ] || break
+    sleep 0.1
+  done
+}
+
+# The installer, run silently as a deployment runs it, for all users (the
+# program in Program Files, the entry in HKLM, the folder on the system's
+# PATH) or for the current user (in the user's own Programs folder, the
+# entry in HKCU, the user's PATH): Send To's shortcut of that mode, an entry
+# in Programs and Features and an App Path; the installed program copies,
+# from a new cmd by its name alone, and through Send To (one file copied, two
+# listed); the uninstaller named by that entry, run silently, removes all of
+# it, the PATH entry too.
+installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUsers|CurrentUser
+  start_session
+  use_installer
+  local root folder_windows folder sendto key shortcut name environment
+  if [ "$1" == AllUsers ]; then
+    root=HKLM folder_windows='C:\Program Files\Dulmo' shortcut='Dulmo (all users).lnk' name='Dulmo (all users)'
+    environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+  else
+    root=HKCU folder_windows="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
+    shortcut='Dulmo.lnk' name='Dulmo (current user)' environment='HKCU\Environment'
+  fi
+  local path_before
+  path_before=$(reg_value "$environment" Path)
+  # A program of the desktop that learns of the new PATH.
+  wine "$DULMO_HELPERS/dialog.exe" settingchange >"$work/listener" 2>&1 &
+  local listener=$! i
+  for i in $(seq 200); do
+    grep -q ready "$work/listener" && break
+    sleep 0.1
+  done
   local status=0
   timeout 120 wine 'C:\setup.exe' /S "/$1" || status=$?
   check "the silent installation exits with 0" 0 "$status"
 
-  local root folder_windows folder sendto key
-  if [ "$1" == AllUsers ]; then
-    root=HKLM folder_windows='C:\Program Files\Dulmo'
-  else
-    root=HKCU folder_windows="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
-  fi
-  key="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Dulmo"
+  key="$root\\$uninstall_key"
   folder=$(unix_path "$folder_windows")
   sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
   check "installed files in $folder_windows" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
-    "$(cd "$folder" 2>/dev/null && ls | sort | xargs)"
-  check "the Send To shortcut" yes "$([ -f "$sendto/Dulmo.lnk" ] && echo yes || echo no)"
+    "$(files_in "$folder")"
+  check "the Send To shortcut of the mode" "$shortcut" "$(cd "$sendto" && ls Dulmo*.lnk 2>/dev/null | xargs)"
   local entry
   entry=$(timeout 30 wine reg query "$key" 2>/dev/null | tr -d '\r')
-  check "registered for Programs and Features in $root" "Dulmo $DULMO_VERSION" \
+  check "registered for Programs and Features in $root" "$name $DULMO_VERSION" \
     "$(sed -n 's/^ *DisplayName *REG_SZ *//p' <<<"$entry") $(sed -n 's/^ *DisplayVersion *REG_SZ *//p' <<<"$entry")"
+  local size
+  size=$(sed -n 's/^ *EstimatedSize *REG_DWORD *//p' <<<"$entry")
+  check "its EstimatedSize is the files' size, in KiB" \
+    "$(find "$folder" -type f -printf '%s\n' | awk '{ s += $1 } END { print int(s / 1024) }')" "$((size))"
+  check "its links are the homepage's (none without one)" "${DULMO_HOMEPAGE:-<none>} ${DULMO_HOMEPAGE:-<none>}" \
+    "$(reg_value "$key" URLInfoAbout) $(reg_value "$key" HelpLink)"
+  check "the App Path of dulmo.exe" "$folder_windows\\dulmo.exe|$folder_windows" \
+    "$(reg_value "$root\\$app_paths_key" '')|$(reg_value "$root\\$app_paths_key" Path)"
+  local path_after=$folder_windows
+  [ "$path_before" == "<none>" ] || path_after="$path_before;$folder_windows"
+  check "the folder is added to the mode's PATH" "$path_after" "$(reg_value "$environment" Path)"
+  check "and the change broadcast" changed=Environment "$(wait "$listener" 2>/dev/null; tr -d '\r' <"$work/listener" | grep changed)"
   copies_with "$folder_windows\\dulmo.exe" 'Привет 😀 naïve ł'
+  status=0
+  timeout 60 wine cmd /c dulmo "from cmd" >/dev/null 2>&1 || status=$?
+  check "a new cmd finds dulmo on PATH" "0 $(units_of 'from cmd')" "$status $(unicode_when "$(units_of 'from cmd')")"
 
   # Send To starts the shortcut's program with the chosen file's path; the
   # shell starts it without waiting for it.
   local name='送る Привет.txt' i
   : >"$WINEPREFIX/drive_c/$name"
-  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/Dulmo.lnk" | tr -d '\r')" "C:\\$name" >/dev/null 2>&1 || true
+  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" >/dev/null 2>&1 || true
   check "the file sent to Dulmo" "$(units_of "C:\\$name")" "$(unicode_when "$(units_of "C:\\$name")")"
   # That run ends before the uninstaller removes its program.
   for i in $(seq 100); do
@@ -853,7 +1023,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   # double-click copies one.
   local second='二つ目 ł.txt' window
   : >"$WINEPREFIX/drive_c/$second"
-  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/Dulmo.lnk" | tr -d '\r')" "C:\\$name" "C:\\$second" \
+  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" "C:\\$second" \
     >/dev/null 2>&1 || true
   window=$(probe window) || fatal "no list window for two files sent to Dulmo"
   check "two files sent: both paths listed" "2|C:\\$name|C:\\$second" \
@@ -866,25 +1036,197 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
     sleep 0.1
   done
 
-  # The uninstaller copies itself elsewhere and goes on from there, so its
-  # first process ends at once: wait for the folder to go.
   local uninstall
   uninstall=$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' <<<"$entry")
   check "the quiet uninstallation's command" "\"$folder_windows\\Uninstall.exe\" /$1 /S" "$uninstall"
-  timeout 60 wine "$folder_windows\\Uninstall.exe" "/$1" /S || true
-  local i
-  for i in $(seq 300); do
-    [ -e "$folder" ] || break
-    sleep 0.1
-  done
+  uninstall_and_wait "$folder_windows" "$1"
   check "the program's folder is gone" no "$([ -e "$folder" ] && echo yes || echo no)"
-  check "the Send To shortcut is gone" no "$([ -e "$sendto/Dulmo.lnk" ] && echo yes || echo no)"
-  check "the Programs and Features entry is gone" no \
-    "$(timeout 30 wine reg query "$key" >/dev/null 2>&1 && echo yes || echo no)"
+  check "the Send To shortcut is gone" no "$([ -e "$sendto/$shortcut" ] && echo yes || echo no)"
+  check "the Programs and Features entry is gone" "<none>" "$(reg_value "$key" DisplayName)"
+  check "the App Path is gone" "<none>" "$(reg_value "$root\\$app_paths_key" '')"
+  check "PATH is as it was" "$path_before" "$(reg_value "$environment" Path)"
+  status=0
+  timeout 60 wine cmd /c dulmo "after the uninstallation" >/dev/null 2>&1 || status=$?
+  # cmd's errorlevel 9009, "not recognized", of which a Unix exit status
+  # keeps the low byte.
+  check "a new cmd finds no dulmo" $((9009 % 256)) "$status"
+}
+
+# What an installation for the current user consists of, one item a line:
+# each file's name, size, time and hash, the uninstall entry's version, the
+# App Path, PATH and Send To's shortcuts.
+installation_state() {  # installation_state WINDOWS-FOLDER
+  local folder sendto
+  folder=$(unix_path "$1")
+  (cd "$folder" && find . -type f -printf '%P %s %T@ ' -exec sha256sum {} \; | LC_ALL=C sort)
+  echo "version=$(reg_value "HKCU\\$uninstall_key" DisplayVersion)"
+  echo "app path=$(reg_value "HKCU\\$app_paths_key" '')"
+  echo "PATH=$(reg_value 'HKCU\Environment' Path)"
+  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  echo "Send To=$(cd "$sendto" && ls Dulmo*.lnk 2>/dev/null | xargs)"
+}
+
+# An installation for the current user as an earlier version left it: its
+# entry says 0.0.9 and its program's bytes differ from this build's (a byte
+# more at the end, which Windows ignores). Sets $installed to its folder.
+earlier_version_installed() {
+  local status=0
+  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
+  [ "$status" == 0 ] || fatal "the first installation ended with $status"
+  installed=$(reg_value "HKCU\\$uninstall_key" InstallLocation)
+  timeout 30 wine reg add "HKCU\\$uninstall_key" /v DisplayVersion /d 0.0.9 /f >/dev/null 2>&1 || fatal "cannot age the entry"
+  printf '\0' >>"$(unix_path "$installed")/dulmo.exe"
+}
+
+# The installed program's list window, in the background: $dulmo is the
+# process and $work/status gets its exit status, as for launch_in_background.
+installed_list_window() {  # installed_list_window WINDOWS-PATH-OF-DULMO
+  printf '%s' "\"$1\" one two" >"$work/installed-line"
+  rm -f "$work/status"
+  (
+    status=0
+    timeout 110 wine "$DULMO_HELPERS/launch.exe" ansi "$1" "$work/installed-line" || status=$?
+    echo "$status" >"$work/status"
+  ) &
+  dulmo=$!
+  probe window >/dev/null || fatal "no list window of the installed program"
+}
+
+close_list_window() {
+  timeout 60 wine "$DULMO_HELPERS/dialog.exe" close DulmoForm || fatal "the list window could not be closed"
+  check "the list window, closed, ends with 0" 0 "$(wait_for_exit)"
+}
+
+# The upgrade's result: this version's entry and this build's program.
+upgraded() {  # upgraded WHAT
+  check "$1: the entry says $DULMO_VERSION" "$DULMO_VERSION" "$(reg_value "HKCU\\$uninstall_key" DisplayVersion)"
+  check "$1: the program is this build's" yes \
+    "$(cmp -s "$DULMO_EXE" "$(unix_path "$installed")/dulmo.exe" && echo yes || echo no)"
+}
+
+# With a list window of the installed program open, a silent upgrade and a
+# silent uninstallation end with 2 and change nothing: the files, the entry
+# (still the earlier version's), the App Path, PATH, the shortcut. Once the
+# window is closed, the same upgrade installs this version.
+case_silent_installer_changes_nothing_while_dulmo_runs() {
+  start_session
+  use_installer
+  earlier_version_installed
+  local before status
+  before=$(installation_state "$installed")
+  installed_list_window "$installed\\dulmo.exe"
+
+  status=0
+  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
+  check "a silent upgrade ends with 2" 2 "$status"
+  check "and changes nothing" "$before" "$(installation_state "$installed")"
+  # _?= runs the uninstaller where it is, to its end, with its status.
+  status=0
+  timeout 60 wine "$installed\\Uninstall.exe" /CurrentUser /S "_?=$installed" || status=$?
+  check "a silent uninstallation ends with 2" 2 "$status"
+  check "and removes nothing" "$before" "$(installation_state "$installed")"
+
+  close_list_window
+  status=0
+  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
+  check "with the window closed, the upgrade ends with 0" 0 "$status"
+  upgraded "the silent upgrade"
+}
+
+# Interactively, the folder page's Install finds the open list window and
+# asks for it to be closed: Cancel ends the installer with 2 and nothing
+# changed; closing the window and Retry installs this version.
+case_interactive_installer_asks_to_close_dulmo() {
+  use_code_page 1252
+  start_session
+  use_installer
+  earlier_version_installed
+  local before box
+  before=$(installation_state "$installed")
+  installed_list_window "$installed\\dulmo.exe"
+
+  run_setup_in_background /CurrentUser
+  pages_to_the_folder "&Install" >/dev/null
+  box=$(page "&Retry" Cancel)
+  check "the installer asks for Dulmo to be closed" \
+    "Dulmo is running. Close its windows, then choose Retry to go on, or Cancel to stop without changing anything." \
+    "$(field text <<<"$box")"
+  check "Cancel ends the installer with 2" 2 "$(setup_status)"
+  check "and nothing changed" "$before" "$(installation_state "$installed")"
+
+  run_setup_in_background /CurrentUser
+  pages_to_the_folder "&Install" >/dev/null
+  page "&Retry" >/dev/null
+  close_list_window
+  page "&Retry" "&Retry" >/dev/null
+  page "Installation Complete" "&Close" >/dev/null
+  check "closed and Retry: the installer ends with 0" 0 "$(setup_status)"
+  upgraded "the interactive upgrade"
 }
 
 case_installer_for_all_users() { installer_installs_and_uninstalls AllUsers; }
 case_installer_for_the_current_user() { installer_installs_and_uninstalls CurrentUser; }
+
+# The folder each installation goes to, in rows of (switches | the mode's
+# root | its InstallLocation), run one after the other in one prefix: /D=
+# wins in every mode, and without it an upgrade stays where it was. The two
+# modes' installations live side by side, each with its own Send To
+# shortcut and entry; uninstalling one leaves the other's. Before all of it,
+# an installer on Windows 7 refuses with status 3 and installs nothing.
+case_installer_folder_from_the_command_line() {
+  use_code_page 1252
+  start_session
+  use_installer
+  windows_version win7
+  local status=0
+  timeout 60 wine 'C:\setup.exe' /S /AllUsers || status=$?
+  check "on Windows 7: status 3" 3 "$status"
+  check "on Windows 7: nothing installed" "<none>" "$(reg_value "HKLM\\$uninstall_key" InstallLocation)"
+  windows_version win10
+
+  local rows=(
+    '/S /AllUsers /D=C:\Tools\Dulmo|HKLM|C:\Tools\Dulmo'
+    '/S /AllUsers|HKLM|C:\Tools\Dulmo'
+    '/S /CurrentUser /D=C:\My Tools\dulmo|HKCU|C:\My Tools\dulmo'
+    '/S /D=C:\Other Place|HKLM|C:\Other Place'
+  )
+  local row switches root location
+  for row in "${rows[@]}"; do
+    IFS='|' read -r switches root location <<<"$row"
+    status=0
+    run_setup "$switches" || status=$?
+    check "[$switches] exits with 0" 0 "$status"
+    check "[$switches] InstallLocation in $root" "$location" "$(reg_value "$root\\$uninstall_key" InstallLocation)"
+    check "[$switches] the files there" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
+      "$(files_in "$(unix_path "$location")")"
+  done
+
+  local sendto
+  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  check "both modes' Send To shortcuts" "Dulmo (all users).lnk|Dulmo.lnk" "$(cd "$sendto" && ls Dulmo*.lnk | sort | paste -sd'|')"
+  check "both entries, named by mode" "Dulmo (all users)|Dulmo (current user)" \
+    "$(reg_value "HKLM\\$uninstall_key" DisplayName)|$(reg_value "HKCU\\$uninstall_key" DisplayName)"
+  uninstall_and_wait 'C:\My Tools\dulmo' CurrentUser
+  check "the current user's uninstalled: its shortcut goes, the other stays" "Dulmo (all users).lnk" \
+    "$(cd "$sendto" && ls Dulmo*.lnk | xargs)"
+  check "and only its entry goes" "Dulmo (all users)|<none>" \
+    "$(reg_value "HKLM\\$uninstall_key" DisplayName)|$(reg_value "HKCU\\$uninstall_key" DisplayName)"
+  check "the other's program stays" yes "$([ -f "$(unix_path 'C:\Other Place')/dulmo.exe" ] && echo yes || echo no)"
+
+  # Interactively the folder page shows the folder given, and the
+  # installation goes there.
+  local folder_page
+  run_setup_in_background '/AllUsers /D=C:\Picked Place'
+  folder_page=$(pages_to_the_folder "&Install")
+  check "[/AllUsers /D=C:\Picked Place] the folder page shows it" "C:\Picked Place" \
+    "$(sed -n 's/^control=Edit|//p' <<<"$folder_page" | head -1)"
+  page "Installation Complete" "&Close" >/dev/null
+  check "[/AllUsers /D=C:\Picked Place] interactively: exits with 0" 0 "$(setup_status)"
+  check "[/AllUsers /D=C:\Picked Place] InstallLocation in HKLM" 'C:\Picked Place' \
+    "$(reg_value "HKLM\\$uninstall_key" InstallLocation)"
+  check "[/AllUsers /D=C:\Picked Place] the files there" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
+    "$(files_in "$(unix_path 'C:\Picked Place')")"
+}
 
 case=${1:?usage: wine-test.sh list|make_template|CASE}
 case $case in

@@ -1,14 +1,16 @@
 // dialog.exe TITLE WAIT [PRESS]
 // dialog.exe settingchange
+// dialog.exe close CLASS
 //
 // Drives another program's dialogs (an installer's pages, its message
 // boxes) as a user would, and prints what they show as "key=value" lines
 // in UTF-8:
 //
 //   TITLE WAIT [PRESS]  waits for an enabled, visible top-level window titled
-//                   TITLE that shows a control whose text is WAIT (a page's
-//                   own label or button; "&Next >" is on several pages, so
-//                   wait for something of the page itself); prints each
+//                   TITLE (and any spaces after it) that shows a control
+//                   whose text is WAIT (a page's own label or button;
+//                   "&Next >" is on several pages, so wait for something
+//                   of the page itself); prints each
 //                   visible control's text (control=CLASS|TEXT, in window
 //                   order) and, for a message box, text=; then presses the
 //                   button whose text is PRESS
@@ -16,6 +18,8 @@
 //                   WM_SETTINGCHANGE for "Environment" reaches it (as a
 //                   program that changed the environment broadcasts),
 //                   "changed=Environment"
+//   close CLASS     closes the top-level window of class CLASS as its close
+//                   box does (WM_CLOSE) and waits until it is gone
 //
 // Every wait is bounded; exits 1 when what it waits for does not come.
 
@@ -65,9 +69,15 @@ BOOL CALLBACK childHasText(HWND child, LPARAM data) {
     return TRUE;
 }
 
+// A title without the spaces it ends in: NSIS puts one after its captions.
+std::wstring trimmed(std::wstring text) {
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+}
+
 BOOL CALLBACK topLevel(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
-    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || windowText(window) != search->title) return TRUE;
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || trimmed(windowText(window)) != search->title) return TRUE;
     Search inner{search->title, search->wanted};
     EnumChildWindows(window, childHasText, reinterpret_cast<LPARAM>(&inner));
     if (!inner.found) return TRUE;
@@ -148,6 +158,25 @@ int listenForSettingChange() {
     return 0;
 }
 
+int closeWindow(const std::wstring& windowClass) {
+    HWND window = nullptr;
+    for (DWORD waited = 0; !window && waited < patience; waited += 50) {
+        window = FindWindowW(windowClass.c_str(), nullptr);
+        if (!window) Sleep(50);
+    }
+    if (!window) {
+        std::fprintf(stderr, "no window of class %s\n", utf8(windowClass).c_str());
+        return 1;
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    for (DWORD waited = 0; waited < patience; waited += 50) {
+        if (!IsWindow(window)) return 0;
+        Sleep(50);
+    }
+    std::fprintf(stderr, "the window of class %s stays open\n", utf8(windowClass).c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -155,8 +184,9 @@ int main() {
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     int status = 2;
     if (count == 2 && std::wstring(arguments[1]) == L"settingchange") status = listenForSettingChange();
+    else if (count == 3 && std::wstring(arguments[1]) == L"close") status = closeWindow(arguments[2]);
     else if (count == 3 || count == 4) status = drive(arguments[1], arguments[2], count == 4 ? arguments[3] : L"");
-    else std::fprintf(stderr, "usage: dialog TITLE WAIT [PRESS] | dialog settingchange\n");
+    else std::fprintf(stderr, "usage: dialog TITLE WAIT [PRESS] | dialog settingchange | dialog close CLASS\n");
     LocalFree(arguments);
     return status;
 }

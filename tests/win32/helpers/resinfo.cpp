@@ -3,7 +3,8 @@
 // Prints what Windows (Explorer's Details tab, its icon views, the loader)
 // finds in the resources of PROGRAM, as "key=value" lines in UTF-8:
 //
-//   product, description, version   the version information's strings
+//   ProductName, FileDescription, FileVersion, LegalCopyright
+//                  the version information's strings
 //   icon.sizes     the sizes of the first icon group, as "16 24 32 ..."
 //   manifest.dpi   the manifest's dpiAwareness value
 //   manifest.comctl6  "yes" when the manifest asks for common controls 6
@@ -47,7 +48,7 @@ void printVersionStrings(const std::wstring& path) {
     if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof *translation)
         return;
-    for (const char* key : {"ProductName", "FileDescription", "FileVersion"}) {
+    for (const char* key : {"ProductName", "FileDescription", "FileVersion", "LegalCopyright"}) {
         wchar_t query[128];
         std::swprintf(query, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage,
                       wide(key).c_str());

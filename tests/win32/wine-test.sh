@@ -50,7 +50,7 @@ fatal() {
 # the background, or in $(...)) tells the case's shell by a signal.
 WINE_REFUSED=103
 wine_refused() {
-  fatal "Wine could not start the program (the launcher's line above says why): Wine's failure, not the program's"
+  fatal "Wine could not start a program (the line above says which and why): Wine's failure, not the program's"
 }
 trap wine_refused USR1
 
@@ -868,7 +868,30 @@ use_installer() {
 }
 
 windows_version() {  # windows_version win10|win7
-  timeout 30 wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1 || fatal "cannot set Wine's version to $1"
+  wine_reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null || fatal "cannot set Wine's version to $1"
+}
+
+# Wine's reg with ARGS: its output, without CRs. Status 1 when reg itself
+# answers that it cannot (no such key or value); when Wine does not start
+# it (under load a new process can fail before it runs: "failed to map the
+# shared user data"), it is tried again, and the case ends as Wine's
+# failure, never taken for an answer of the registry's.
+wine_reg() {  # wine_reg query|add ARGS...
+  local i status out
+  for i in 1 2 3 4 5; do
+    status=0
+    out=$(timeout 30 wine reg "$@" 2>"$work/reg-errors") || status=$?
+    if [ "$status" == 0 ]; then
+      tr -d '\r' <<<"$out"
+      return 0
+    fi
+    # reg's own answers ("reg: Unable to find ...") come on its output.
+    grep -q '^reg: ' <<<"$out" && return 1
+  done
+  echo "Wine could not start reg $*: $(tr -d '\r' <"$work/reg-errors" | tail -2 | xargs)" >&2
+  [ "$BASHPID" -eq $$ ] && wine_refused
+  kill -USR1 $$
+  exit 1
 }
 
 # A registry value's data, "<none>" when there is none; NAME '' is the
@@ -876,19 +899,12 @@ windows_version() {  # windows_version win10|win7
 reg_value() {  # reg_value KEY NAME
   local out
   if [ -z "$2" ]; then
-    out=$(timeout 30 wine reg query "$1" /ve 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
+    out=$(wine_reg query "$1" /ve) || { echo "<none>"; return; }
     sed -En 's/^ +\([^)]*\) +REG_[A-Z_]+ +//p' <<<"$out" | head -1
   else
-    out=$(timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
+    out=$(wine_reg query "$1" /v "$2") || { echo "<none>"; return; }
     sed -En "s/^ +$2 +REG_[A-Z_]+ +//p" <<<"$out" | head -1
   fi
-}
-
-# The type of a registry value, "<none>" when there is none.
-reg_type() {  # reg_type KEY NAME
-  local out
-  out=$(timeout 30 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r') || { echo "<none>"; return; }
-  sed -En "s/^ +$2 +(REG_[A-Z_]+).*/\1/p" <<<"$out" | head -1
 }
 
 # The files in a folder, by name, in byte order.
@@ -987,7 +1003,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
     "$(files_in "$folder")"
   check "the Send To shortcut of the mode" "$shortcut" "$(cd "$sendto" && ls Dulmo*.lnk 2>/dev/null | xargs)"
   local entry
-  entry=$(timeout 30 wine reg query "$key" 2>/dev/null | tr -d '\r')
+  entry=$(wine_reg query "$key") || true
   check "registered for Programs and Features in $root" "$name $DULMO_VERSION" \
     "$(sed -n 's/^ *DisplayName *REG_SZ *//p' <<<"$entry") $(sed -n 's/^ *DisplayVersion *REG_SZ *//p' <<<"$entry")"
   local size
@@ -1074,7 +1090,7 @@ earlier_version_installed() {
   timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
   [ "$status" == 0 ] || fatal "the first installation ended with $status"
   installed=$(reg_value "HKCU\\$uninstall_key" InstallLocation)
-  timeout 30 wine reg add "HKCU\\$uninstall_key" /v DisplayVersion /d 0.0.9 /f >/dev/null 2>&1 || fatal "cannot age the entry"
+  wine_reg add "HKCU\\$uninstall_key" /v DisplayVersion /d 0.0.9 /f >/dev/null || fatal "cannot age the entry"
   printf '\0' >>"$(unix_path "$installed")/dulmo.exe"
 }
 

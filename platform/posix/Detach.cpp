@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <algorithm>
 #include <climits>
@@ -143,7 +144,9 @@ void detachAsKeeper(const KeeperKind& kind, const std::vector<int>& keep) {
     // What the kind keeps, read before the areas are written over.
     const std::vector<std::string> environment = kind.environment();
     Areas areas;
-    if (readAreas(areas)) {
+    // Under valgrind the areas the kernel shows are valgrind's own, not
+    // the program's: left alone.
+    if (!RUNNING_ON_VALGRIND && readAreas(areas)) {
         keepOnly(areas, environment);
         showNameAlone(areas, kind.name);
     }

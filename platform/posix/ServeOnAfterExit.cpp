@@ -1,5 +1,6 @@
 #include "platform/posix/ServeOnAfterExit.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sched.h>
 #include <signal.h>
@@ -7,7 +8,9 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <valgrind/valgrind.h>
 
+#include <cerrno>
 #include <cstddef>
 
 namespace dulmo::posix {
@@ -45,7 +48,37 @@ int childMain(void*) {
     ::_exit(0);
 }
 
+// Where clone with CLONE_VM is refused, a plain fork serves instead: a copy
+// of our memory, so it need not wait for this process's end to run, but it
+// does (a pipe whose writing end only this process holds ends when it
+// does), so that the two never use the connection at once.
+bool forkChild(void (*body)(void*), void* argument) {
+    int ended[2];
+    if (::pipe2(ended, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ended[0]);
+        ::close(ended[1]);
+        return false;
+    }
+    if (child > 0) {
+        // Ours until we end.
+        ::close(ended[0]);
+        return true;
+    }
+    ::close(ended[1]);
+    char ignored;
+    while (::read(ended[0], &ignored, 1) != 0 && errno == EINTR) {
+    }
+    ::close(ended[0]);
+    body(argument);
+    ::_exit(0);
+}
+
 bool startChild(void (*body)(void*), void* argument) {
+    // Valgrind ends the process at a clone with CLONE_VM (it runs only
+    // threads, fork and vfork): a copy serves there.
+    if (RUNNING_ON_VALGRIND) return body && forkChild(body, argument);
     void* stack = ::mmap(nullptr, childStackBytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) return false;
@@ -55,8 +88,10 @@ bool startChild(void (*body)(void*), void* argument) {
     // SIGCHLD: a child as fork makes it, reparented when this process ends.
     const pid_t child = ::clone(childMain, static_cast<char*>(stack) + childStackBytes, CLONE_VM | SIGCHLD, nullptr);
     if (child < 0) {
+        // Refused (a seccomp filter, a sandbox).
         ::munmap(stack, childStackBytes);
-        return false;
+        // A run that ends has nothing to gain from a copy of its memory.
+        return body && forkChild(body, argument);
     }
     return true;
 }

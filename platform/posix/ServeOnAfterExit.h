@@ -16,6 +16,10 @@
 // The child starts with this process's descriptors (copies, as with fork)
 // and signal dispositions, on a stack of its own; `body` never returns (it
 // ends the process with _exit).
+//
+// Where clone with CLONE_VM is refused (a seccomp filter, a sandbox) or
+// would end the process (valgrind), the child is a plain fork: a copy of
+// this process, which also waits for this process's end before `body`.
 
 #include "platform/posix/KeeperKind.h"
 

@@ -6,6 +6,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-damage0-dev 
 # The native Wayland backend: libwayland-client, the protocols' descriptions
 # and wayland-scanner; Qt's own Wayland platform for the list window.
 BUILD_PACKAGES+=(libwayland-dev libwayland-bin wayland-protocols qt6-wayland)
+# valgrind.h: a run under valgrind serves on in a plain fork (valgrind ends
+# a process at a clone that shares its memory); tests/x11 runs dulmo under it.
+BUILD_PACKAGES+=(valgrind)
 # To build the fuzz targets: clang and its libFuzzer runtime, whose name
 # carries clang's version (fuzz_packages names the release's).
 FUZZ_PACKAGES=(clang)

@@ -271,3 +271,31 @@ class WhatTheRunLoads(XTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class UnderValgrind(XTestCase):
+    """Under valgrind, which ends a process at a clone that shares its
+    memory (as some sandboxes refuse it), the run serves on in a plain fork:
+    the text is kept, and a run without one still ends at once."""
+
+    def valgrind(self, *arguments):
+        # Valgrind's own report goes to a file: its copy of standard error
+        # would stay open in the process that serves on.
+        log = os.path.join(self.x.home, "valgrind.log")
+        result = subprocess.run(["valgrind", "-q", "--error-exitcode=99", f"--log-file={log}", DULMO, *arguments],
+                                env=self.x.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        with open(log, "rb") as report:
+            self.assertEqual(report.read(), b"")
+        return result
+
+    def test_the_text_is_served_on_and_a_run_without_one_ends(self):
+        self.offer(b"before")
+        result = self.valgrind()
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"before")
+        result = self.valgrind("under valgrind")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"under valgrind")
+        [keeper] = self.x.keepers()
+        self.offer(b"after")
+        self.assertTrue(wait_until(lambda: keeper not in self.x.keepers()))

@@ -38,31 +38,46 @@ TEST_LOCALES=(ja_JP.UTF-8 en_US.UTF-8)
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }
 
 # Runs a command as root (scripts/lib/as-root: directly as root, otherwise
-# through sudo, once require_root has made sure that it may).
+# through sudo); the callers make sure first that they can (require_root).
 as_root() {
-  require_root
   "$(project_root)/scripts/lib/as-root" "$@"
 }
 
-# Ends the script with one line when it can get no root: the package installs
-# and the compositor and clean-system tests need it. Asks for sudo's password
-# here, once, where sudo wants one, so that as_root and the tests run without
-# asking.
-require_root() {
+# Whether this script can get root: it is root, or sudo lets it in. Asks for
+# sudo's password, once, where sudo wants one and there is a terminal to ask
+# on, so that as_root and the tests (sudo -n) run without asking later; a
+# refusal is kept, so that nobody is asked twice.
+have_root() {
   [ "$(id -u)" -eq 0 ] && return 0
+  [ "${DULMO_NO_ROOT:-}" = 1 ] && return 1
+  if command -v sudo >/dev/null 2>&1; then
+    sudo -n true 2>/dev/null && return 0
+    [ -t 0 ] && sudo -v 2>/dev/null && return 0
+  fi
+  DULMO_NO_ROOT=1
+  return 1
+}
+
+# What this user lacks to get root, in a few words.
+root_refusal() {
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "$(basename "$0") needs root or sudo (to install Debian packages and run tests as another user): run it as root, or install sudo and allow $(id -un) to use it" >&2
-    exit 1
+    echo "run it as root, or install sudo and allow $(id -un) to use it"
+  else
+    echo "run it as root, or allow $(id -un) to use sudo (sudo refuses $(id -un) here)"
   fi
-  sudo -n true 2>/dev/null && return 0
-  if ! sudo -v; then
-    echo "$(basename "$0") needs root or sudo (to install Debian packages and run tests as another user): $(id -un) may not use sudo here" >&2
-    exit 1
-  fi
+}
+
+# Ends the script with one line when it can get no root for what it must do
+# as root: require_root "install the Debian packages it lacks (...)".
+require_root() {
+  have_root && return 0
+  echo "$(basename "$0") needs root or sudo to $1: $(root_refusal)" >&2
+  exit 1
 }
 
 # apt's package lists, brought up to date under the install lock (below).
 update_package_lists() {
+  require_root "update apt's package lists"
   as_root flock /var/lock/dulmo-packages.lock apt-get -o DPkg::Lock::Timeout=600 update -qq </dev/null
 }
 
@@ -92,6 +107,7 @@ ensure_packages() {
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  require_root "install the Debian packages it lacks (${missing[*]})"
   echo "Installing: ${missing[*]}" >&2
   # Two of our scripts started side by side (or another apt run) must not
   # fail on apt's locks: ours take turns through a lock file of their own,
@@ -116,6 +132,7 @@ ensure_locales() {
     missing+=("$name")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  require_root "make the locales it lacks (${missing[*]})"
   echo "Generating the locales: ${missing[*]}" >&2
   as_root flock /var/lock/dulmo-packages.lock sh -c '
     for name; do

@@ -35,10 +35,44 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # session without Xwayland, and on every other desktop it goes unused.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
+# dulmo, dulmo-keeper and dulmo-wl-keeper carry GCC's C++ runtime linked in
+# (-static-libstdc++ -static-libgcc): the package names the source package
+# of those static libraries, with the exact version built with, in
+# Built-Using, as Debian's policy asks of a package that holds parts of
+# another. CPack has no setting for that field; it writes each field on a
+# line of its own as "Name: value", so the field follows Priority's value on
+# a line of its own (tests/install/debian-package.sh reads it back).
+set(DULMO_BUILT_USING "")
+find_program(DULMO_DPKG_QUERY dpkg-query)
+if(DULMO_DPKG_QUERY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  foreach(library libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # "libstdc++-12-dev:amd64: /usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a"
+    execute_process(COMMAND ${DULMO_DPKG_QUERY} -S ${path}
+                    OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^ ,]+): ")
+      message(FATAL_ERROR "No Debian package holds ${library} (${path}), which the binaries link statically: "
+                          "the package's Built-Using cannot name it")
+    endif()
+    execute_process(COMMAND ${DULMO_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" ${CMAKE_MATCH_1}
+                    OUTPUT_VARIABLE source OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND DULMO_BUILT_USING "${source}")
+  endforeach()
+  list(REMOVE_DUPLICATES DULMO_BUILT_USING)
+  list(JOIN DULMO_BUILT_USING ", " DULMO_BUILT_USING)
+  string(APPEND CPACK_DEBIAN_PACKAGE_PRIORITY "\nBuilt-Using: ${DULMO_BUILT_USING}")
+endif()
+
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Modes independent of the builder's umask: the folders that install()
+# makes get these, and what cpack makes itself under the umask is given the
+# same modes (cmake/PackageModes.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
 
 # Reproducible file times: SOURCE_DATE_EPOCH, unless the packager sets it,
 # is the date of the latest changelog entry. cpack reads it from its own

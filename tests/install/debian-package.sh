@@ -12,8 +12,9 @@ fail() { echo "$*" >&2; exit 1; }
 # the first match breaks the pipe of a long listing, and pipefail takes the
 # writer's SIGPIPE for a failed match.
 
-pack() { (cd "$build" && cpack -G DEB -B "$out/$1" >/dev/null 2>&1) && ls "$out/$1"/*.deb; }
-deb=$(pack first)
+# pack NAME UMASK: the package, built by a builder whose umask is UMASK.
+pack() { (umask "$2" && cd "$build" && cpack -G DEB -B "$out/$1" >/dev/null 2>&1) && ls "$out/$1"/*.deb; }
+deb=$(pack first 0002)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/dulmo ./usr/libexec/dulmo/dulmo-list ./usr/libexec/dulmo/dulmo-keeper ./usr/libexec/dulmo/dulmo-qt.so \
@@ -74,8 +75,28 @@ for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo
   grep -qw xcb_connect <<<"$imports" || fail "$binary has its own copy of xcb"
 done
 
+# The binaries that carry GCC's C++ runtime linked in (they need no shared
+# libstdc++) are the ones the copyright file says do, and Built-Using names
+# the source package, at its exact version, of the static runtime that the
+# build's compiler links.
+copyright=$(sed -n '/^Comment:/,/^$/p' "$tree/usr/share/doc/dulmo/copyright" | tr -s ' \n' '  ')
+# "a, b and c have GCC's C++ runtime": a, b and c, one a line.
+static_runtime=$(sed -n "s/.*\. \(.*\) ha\(s\|ve\) GCC's C++ runtime.*/\1/p" <<<"$copyright" | sed 's/,* and /, /' | sed 's/, */\n/g')
+for binary in "$tree"/usr/bin/* "$tree"/usr/libexec/dulmo/*; do
+  name=$(basename "$binary")
+  if readelf -dW "$binary" | grep -q 'NEEDED.*\[libstdc++\.so'; then
+    grep -qxF -- "$name" <<<"$static_runtime" && fail "the copyright file says $name has the C++ runtime linked in, but it uses the shared one"
+  else
+    grep -qxF -- "$name" <<<"$static_runtime" || fail "$name has the C++ runtime linked in, which the copyright file does not say (it names: $(tr '\n' ' ' <<<"$static_runtime"))"
+  fi
+done
+compiler=$(setting CMAKE_CXX_COMPILER)
+owner=$(dpkg-query -S "$("$compiler" -print-file-name=libstdc++.a)" | sed 's/: .*//')
+runtime=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
+[ "$(field Built-Using)" = "$runtime" ] || fail "Built-Using is \"$(field Built-Using)\", not the static runtime's source \"$runtime\""
+
 # Every file time is the date of the latest changelog entry, and packing the
-# same build again gives the same bytes.
+# same build again, by a builder with another umask, gives the same bytes.
 zcat "$tree/usr/share/doc/dulmo/changelog.Debian.gz" >"$out/changelog"
 epoch=$(dpkg-parsechangelog -l "$out/changelog" -S Timestamp)
 [ "$(dpkg-parsechangelog -l "$out/changelog" -S Maintainer)" = "$(field Maintainer)" ] ||
@@ -83,8 +104,14 @@ epoch=$(dpkg-parsechangelog -l "$out/changelog" -S Timestamp)
 stray=$(dpkg-deb --fsys-tarfile "$deb" | tar -t --full-time -v | awk -v when="$(date -u -d "@$epoch" '+%F %T')" \
           '$4 " " $5 != when {print $6}')
 [ -z "$stray" ] || fail "files not dated $(date -u -d "@$epoch"): $stray"
+# The modes are Debian's, not the builder's umask (0002 here): folders and
+# programs rwxr-xr-x, other files rw-r--r--; and so are the .deb's members.
+modes=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '$1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--|lrwxrwxrwx)$/ {print $1, $6}')
+[ -z "$modes" ] || fail "files whose modes the umask made: $modes"
+members=$(ar tv "$deb" | awk '$1 != "rw-r--r--" {print $1, $NF}')
+[ -z "$members" ] || fail "members of the .deb whose modes the umask made: $members"
 touch "$build/bin/dulmo"
-cmp -s "$deb" "$(pack second)" || fail "packing the same build twice gave different packages"
+cmp -s "$deb" "$(pack second 0077)" || fail "packing the same build under the umasks 0002 and 0077 gave different packages"
 
 report=$(lintian --no-cfg -i -I -E --pedantic "$deb" 2>&1 | grep -E '^[EWIPX]:' || true)
 [ -z "$report" ] || fail "lintian: $report"

@@ -730,12 +730,15 @@ class Mutter(Compositor):
         """The RemoteDesktop session; it presses one key, which gives the seat a keyboard."""
         deadline = time.monotonic() + START_BOUND
         while True:
+            # The clock is read before each try, and that reading decides: the
+            # last try starts at or past the deadline.
+            now = time.monotonic()
             helper = self.start_helper(["/usr/bin/python3", "-B", self.INPUT], env=self.env(x11=False))
             greeting = helper.stdout.readline().strip()
             if greeting == "ok":
                 return helper
             # mutter registers its D-Bus names a little after its socket exists.
-            if time.monotonic() >= deadline or not greeting.startswith("retry"):
+            if now >= deadline or not greeting.startswith("retry"):
                 raise CompositorError(f"mutter's RemoteDesktop session did not start: {greeting!r}\n{self.log()}")
             helper.wait()
             time.sleep(0.1)

@@ -35,13 +35,15 @@ class Requestor:
 
     def next_event(self, wanted, timeout=PROMPT):
         """The next event of type `wanted`, others dropped; raises on time-out."""
+        # One clock reading a round, taken before the events are read: an
+        # event that came in by the deadline is always read.
         deadline = time.monotonic() + timeout
         while True:
+            left = deadline - time.monotonic()
             while self.d.pending_events():
                 received = self.d.next_event()
                 if received.type == wanted:
                     return received
-            left = deadline - time.monotonic()
             if left <= 0:
                 raise TimeoutError(f"no event of type {wanted}")
             select.select([self.d], [], [], left)

@@ -55,11 +55,16 @@ def root_missing(why):
 
 
 def wait_until(condition, within=PROMPT, step=0.05):
-    """Polls `condition` until it returns something true; returns its last value."""
+    """Polls `condition` until it returns something true; returns its last value.
+
+    The clock is read before each poll and that reading decides: it gives up
+    only after a poll made at or past the deadline (a reading taken after the
+    poll could be past it on a busy machine while the poll was early)."""
     deadline = time.monotonic() + within
     while True:
+        now = time.monotonic()
         value = condition()
-        if value or time.monotonic() >= deadline:
+        if value or now >= deadline:
             return value
         time.sleep(step)
 
@@ -235,13 +240,17 @@ class XTestCase(unittest.TestCase):
         manager.sync()
 
         def wait_for_destroyed_window():
+            # One clock reading a round, taken before the events are read: an
+            # event that came in by the deadline is always read.
             deadline = time.monotonic() + PROMPT
-            while time.monotonic() < deadline:
+            while True:
+                now = time.monotonic()
                 while manager.pending_events():
                     if manager.next_event().type == X.DestroyNotify:
                         return True
-                select.select([manager], [], [], max(0, deadline - time.monotonic()))
-            return False
+                if now >= deadline:
+                    return False
+                select.select([manager], [], [], deadline - now)
         return wait_for_destroyed_window
 
     def run_dulmo(self, *arguments, env=None, program=DULMO):

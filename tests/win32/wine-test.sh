@@ -120,6 +120,14 @@ keep_desktop() {
   fatal "the desktop could not be kept open: $(cat "$work/stay")"
 }
 
+# A new wineserver and desktop for the session's prefix: what Wine reads only
+# as its desktop starts (the screen's dpi, from Wine 10 on) is read again.
+restart_wine() {
+  WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill
+  "$DULMO_WINESERVER" --persistent
+  keep_desktop
+}
+
 with_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
   local i
@@ -446,10 +454,8 @@ case_show_command_from_the_starter() {
     check "SW $show: and copies" "shown-$show" "$(clipboard_when "shown-$show")"
     launch_in_background 'dulmo.exe one two' "$show"
     check "SW $show: the list window is $state" "$state" "$(probe window | field state)"
-    WINEPREFIX="$work/prefix" "$DULMO_WINESERVER" --kill
+    restart_wine
     wait "$dulmo" 2>/dev/null || true
-    "$DULMO_WINESERVER" --persistent
-    keep_desktop
   done
 }
 
@@ -665,11 +671,13 @@ case_list_window_shows_and_copies_wide_text() {
 
 # --- the window at other resolutions -------------------------------------------
 
-# Wine's screen resolution, as Windows' display scaling sets it; read by each
-# process as it starts.
+# Wine's screen resolution, as Windows' display scaling sets it (which takes
+# a new sign-in there): up to Wine 9 each process reads it as it starts, from
+# Wine 10 on the desktop does, so the desktop is started again after it.
 set_log_pixels() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 \
     || fatal "cannot set LogPixels to $1"
+  restart_wine
 }
 
 # A design value at DPI, rounded as MulDiv rounds.

@@ -238,6 +238,9 @@ int changeDpi(int oldDpi, int newDpi) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Sizes and points in the screen's own pixels, as xdotool clicks them:
+    // a program unaware of dpi gets them scaled to 96 dpi (Wine 10 does so).
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     std::string question = argc > 1 ? argv[1] : "";
     int status = 2;
     if (question == "window") status = describeWindow();

@@ -95,6 +95,16 @@ std::string windowModuleLacksEntry(const std::string& path, const std::string& s
 
 std::string windowNotCreated() { return "dulmo: the list window could not be created"; }
 
+std::string windowNeedsThread(const std::string& reason) {
+    return "dulmo: the list window cannot start: no thread can be started (" + reason +
+           "): check the limit on processes (ulimit -u)";
+}
+
+std::string windowNeedsDescriptors(long free, long needed, long limit) {
+    return "dulmo: the list window cannot start: " + std::to_string(free) + " file descriptors are free of the limit " +
+           std::to_string(limit) + ", it needs " + std::to_string(needed) + ": check ulimit -n";
+}
+
 std::string windowsWindowNotCreated(unsigned long error) {
     return "dulmo: cannot create a window (Windows error " + std::to_string(error) + ")";
 }

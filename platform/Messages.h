@@ -56,6 +56,11 @@ std::string windowModuleMissing(const std::string& module);
 std::string windowModuleNotLoadable(const std::string& reason);
 std::string windowModuleLacksEntry(const std::string& path, const std::string& symbol);
 std::string windowNotCreated();
+// The toolkit could not start its window here: no thread can be started
+// (`reason`, the system's words), or only `free` descriptors of the limit
+// `limit` are left where the window needs `needed`.
+std::string windowNeedsThread(const std::string& reason);
+std::string windowNeedsDescriptors(long free, long needed, long limit);
 // Windows: the window could not be created; `error` is GetLastError().
 std::string windowsWindowNotCreated(unsigned long error);
 

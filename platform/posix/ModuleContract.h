@@ -66,7 +66,9 @@ public:
 
     // A descriptor that turns readable when the process is asked to end
     // (SIGINT, SIGTERM, SIGHUP), to watch beside the connection; -1 when
-    // the backend watches none.
+    // the backend watches none. Asked for by the thread whose loop will
+    // watch it, as it starts to: until then those signals end the process
+    // at once, whatever stage of its start the toolkit is in.
     virtual int endRequestDescriptor() { return -1; }
     // Takes what has arrived there, without blocking; true once the run has
     // been asked to end. It then ends as a close does, and the backend hands

@@ -9,6 +9,15 @@
 // closed terminal or a logout. Blocking must happen before any thread starts (Qt
 // starts some): threads inherit the mask, and a signal left unblocked in
 // one of them would be delivered there with its default action.
+//
+// A loop that does not yet run cannot read the descriptor. While a run
+// starts its window (loading the toolkit, which may wait on a service or a
+// reply that never comes), the signals end the process at once, as they
+// would a program that takes no notice of them: nothing has been copied
+// yet that a close would hand off. Threads started in that time do not
+// block them; once the loop watches again, a signal that reaches one of
+// those threads is passed on to the watching thread, where the descriptor
+// reads it.
 
 namespace dulmo::posix {
 
@@ -27,6 +36,11 @@ public:
 
     // Readable once one of the signals has arrived; -1 before start().
     int descriptor() const { return descriptor_; }
+
+    // Until watch(), the signals end the process at once (see above).
+    void endAtOnce();
+    // The calling thread's loop watches the descriptor again; returns it.
+    int watch();
 
     // Takes what has arrived, without waiting. The first signal that asked
     // the run to end, or 0 if none has.

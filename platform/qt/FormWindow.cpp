@@ -45,9 +45,8 @@ void FormWindow::applyAppearance() {
 
 void FormWindow::buildMenuBar() {
     if (!form_.Menu) return;
-    // The menu bar belongs to the window, never to a desktop-wide one:
-    // its command acts directly when clicked, in the window.
-    menuBar()->setNativeMenuBar(false);
+    // The menu bar belongs to the window, never to a desktop-wide one
+    // (QtSession): its command acts directly when clicked, in the window.
     fillMenuBar(*menuBar(), *form_.Menu, runner_);
 }
 

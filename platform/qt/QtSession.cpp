@@ -6,6 +6,11 @@ QtSession::QtSession(std::string programName, const char* platformName) : progra
     if (programName_.empty()) programName_ = "dulmo";
     argv_[0] = programName_.data();
     qputenv("QT_QPA_PLATFORM", platformName);
+    // The menu bar is the window's own. A desktop-wide one is offered over
+    // the session's D-Bus, which Qt asks for as the menu bar is made: with
+    // no thread to spare for D-Bus (a process limit) that question never
+    // comes back, and a window needs no service to show its own menu.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     application_ = std::make_unique<QApplication>(argc_, argv_);
     leftToTheExit_ = QGuiApplication::platformName() == QLatin1String("wayland");
     // The window's closing ends the loop, not the closing of an error box

@@ -29,7 +29,7 @@ public:
     bool transfersUnderWay() override { return !transfers_.empty(); }
     void watchWindow(unsigned long long) override {}
     bool windowDestroyed() override { return false; }
-    int endRequestDescriptor() override { return signals_.descriptor(); }
+    int endRequestDescriptor() override { return signals_.watch(); }
     bool endRequested() override { return signals_.endingSignal() != 0; }
     void lendToolkitClipboard(std::function<bool(const std::string&)> setText) override {
         toolkitClipboard_ = std::move(setText);

@@ -91,6 +91,8 @@ void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
     toolkitLoaded_ = true;
     keeper_.prepare();
     ClipboardHost host(*connection_, transfers_, toolkitClipboard_, signals_);
+    // Until the window's loop watches them, the ending signals end the run.
+    signals_.endAtOnce();
     posix::runWindowOrReport(app, form, host);
 }
 

@@ -29,7 +29,7 @@ public:
     void watchWindow(unsigned long long nativeId) override;
     bool windowDestroyed() override { return windowDestroyed_; }
     void windowClosing() override { beforeClose_(); }
-    int endRequestDescriptor() override { return signals_.descriptor(); }
+    int endRequestDescriptor() override { return signals_.watch(); }
     bool endRequested() override { return signals_.endingSignal() != 0; }
     [[noreturn]] void displayGone() override;
 

@@ -128,6 +128,8 @@ void X11Platform::runInteractiveWindow(TApplication& app, TForm& form) {
         posix::handToKeeper(*this, keeper_, diagnosis);
         noteTakenBack();
     });
+    // Until the window's loop watches them, the ending signals end the run.
+    signals_.endAtOnce();
     posix::runWindowOrReport(app, form, host);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/EntryListView.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +14,13 @@ EntryListView::EntryListView(QWidget* parent) : QListView(parent) {
     // entries without measuring each one.
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
+    // Shift+F10 is the keyboard's right-click on Windows and the desktops
+    // alike; the Menu key comes as a context menu event of its own.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] { openShortcutMenuFromKeyboard(); });
+    addAction(menuKey);
 }
 
 void EntryListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -42,8 +50,21 @@ void EntryListView::keyPressEvent(QKeyEvent* event) {
 
 void EntryListView::contextMenuEvent(QContextMenuEvent* event) {
     if (!onShortcutMenu) return QListView::contextMenuEvent(event);
-    onShortcutMenu(event->globalPos());
+    onShortcutMenu(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition() : event->globalPos());
     event->accept();
+}
+
+void EntryListView::openShortcutMenuFromKeyboard() {
+    if (onShortcutMenu) onShortcutMenu(keyboardMenuPosition());
+}
+
+QPoint EntryListView::keyboardMenuPosition() {
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndex row = selected.isEmpty() ? currentIndex() : selected.first();
+    if (!row.isValid()) return viewport()->mapToGlobal(QPoint(0, 0));
+    scrollTo(row);
+    const QRect shown = visualRect(row).intersected(viewport()->rect());
+    return viewport()->mapToGlobal(QPoint(shown.left() + shown.height(), shown.center().y()));
 }
 
 }  // namespace dulmo::qt

@@ -3,7 +3,8 @@
 // height. It reports a double-click anywhere in its area, on an entry or on
 // the empty space below the last one, a copy asked for from the keyboard
 // (Enter, Ctrl+C, Ctrl+Insert) while an entry is selected, and a request for
-// its shortcut menu.
+// its shortcut menu: by the mouse where it points, by the keyboard (the
+// Menu key, Shift+F10) at the selected row.
 
 #include <QListView>
 #include <functional>
@@ -26,6 +27,11 @@ protected:
 
 private:
     static bool isCopyKey(QKeyEvent* event);
+    // Where a shortcut menu asked for from the keyboard opens, on the
+    // screen: on the selected row (or the row with the focus), brought into
+    // view; at the list's top left when there is none.
+    QPoint keyboardMenuPosition();
+    void openShortcutMenuFromKeyboard();
 };
 
 }  // namespace dulmo::qt

@@ -1,6 +1,8 @@
 #include "platform/qt/FormWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +50,29 @@ void FormWindow::buildMenuBar() {
     // The menu bar belongs to the window, never to a desktop-wide one
     // (QtSession): its command acts directly when clicked, in the window.
     fillMenuBar(*menuBar(), *form_.Menu, runner_);
+    // F10 goes to the menu bar, as on Windows and the desktops: its first
+    // command lit, Enter runs it, Escape or F10 again go back to the list.
+    auto* toMenuBar = new QAction(this);
+    toMenuBar->setShortcut(Qt::Key_F10);
+    connect(toMenuBar, &QAction::triggered, this, [this] { menuBar()->hasFocus() ? leaveMenuBar() : enterMenuBar(); });
+    addAction(toMenuBar);
+}
+
+void FormWindow::enterMenuBar() {
+    QMenuBar* bar = menuBar();
+    if (bar->actions().isEmpty()) return;
+    focusBeforeMenuBar_ = QApplication::focusWidget();
+    bar->installEventFilter(this);
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(bar->actions().first());
+}
+
+void FormWindow::leaveMenuBar() {
+    // Back to where the keys went before. (Qt's own way into the menu bar,
+    // a lone Alt, knows its way back; a menu bar given the focus does not.)
+    menuBar()->setActiveAction(nullptr);
+    menuBar()->removeEventFilter(this);
+    if (focusBeforeMenuBar_) focusBeforeMenuBar_->setFocus(Qt::MenuBarFocusReason);
 }
 
 void FormWindow::buildList() {
@@ -117,6 +142,11 @@ void FormWindow::placeOnDesktop() {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (form_.Menu && watched == menuBar() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        leaveMenuBar();
+        return true;
+    }
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         if (!placed_) {
             placed_ = true;

@@ -7,6 +7,7 @@
 // selection is reported to the list's ItemIndex as it changes.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QMenu;
@@ -40,6 +41,8 @@ protected:
 private:
     void applyAppearance();
     void buildMenuBar();
+    void enterMenuBar();
+    void leaveMenuBar();
     void buildList();
     QSize designClientSize() const;
     void placeOnDesktop();
@@ -51,6 +54,7 @@ private:
     EntryListView* view_ = nullptr;
     QMenu* shortcutMenu_ = nullptr;
     bool placed_ = false;
+    QPointer<QWidget> focusBeforeMenuBar_;
 };
 
 // The form's list box that fills its client area, or nullptr.

@@ -87,5 +87,47 @@ class TypeToFind(DesktopTestCase):
                     stop_process(process)
 
 
+class MenuKeys(DesktopTestCase):
+    """The keyboard's right-click opens the shortcut menu at the selected
+    row; F10 goes to the menu bar and back."""
+
+    ENTRIES = [b"one", b"two", b"three", b"four"]
+
+    def test_shift_f10_and_the_menu_key_open_the_shortcut_menu_at_the_selected_row(self):
+        for key in ["shift+F10", "Menu"]:
+            with self.subTest(key=key):
+                process = self.start_dulmo(*self.ENTRIES)
+                try:
+                    window = self.wait_for_main_window()
+                    # One click selects the first entry and shows the rows' pitch.
+                    centres = self.row_centres(window, len(self.ENTRIES))
+                    pitch = centres[1] - centres[0]
+                    self.xdotool("key", "Down", "Down", key)
+                    popup = self.wait_for_popup()
+                    row_on_screen = self.geometry(window)[1] + centres[2]
+                    self.assertLessEqual(abs(self.geometry(popup)[1] - row_on_screen), pitch, (popup, row_on_screen))
+                    # Its access key runs its one command, which closes the window.
+                    self.xdotool("key", "x")
+                    self.assertEqual(self.wait_for_end(process), 0)
+                finally:
+                    stop_process(process)
+
+    def test_f10_goes_to_the_menu_bar_and_escape_or_f10_back_to_the_list(self):
+        # Back in the list, Down and Enter copy the entry below the one selected.
+        for way_back in ["Escape", "F10"]:
+            with self.subTest(way_back=way_back):
+                process = self.start_dulmo(*self.ENTRIES)
+                try:
+                    self.wait_for_main_window()
+                    self.xdotool("key", "End", "Home", "F10", way_back, "Down", "Return")
+                    self.assertEqual(self.clipboard_once_it_is(b"two"), b"two")
+                    # In the menu bar, Enter runs its command.
+                    self.xdotool("key", "F10", "Return")
+                    self.assertEqual(self.wait_for_end(process), 0)
+                    self.assertEqual(self.clipboard(), b"two")
+                finally:
+                    stop_process(process)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -57,6 +57,11 @@ std::string waylandConnectionLostTextGone() {
     return "dulmo: the connection to the Wayland compositor was lost; the text did not stay on the clipboard";
 }
 
+std::string waylandTooFewDescriptors() {
+    return "dulmo: the clipboard was left as it was: too few file descriptors are left to serve the text "
+           "(each paste needs one)";
+}
+
 std::string waylandFocusNeverCame() {
     return "dulmo: the text did not reach the clipboard: this compositor offers no data-control protocol, and "
            "the window never got the keyboard focus that setting the clipboard needs then";

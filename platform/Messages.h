@@ -42,6 +42,9 @@ std::string waylandConnectionLostTextGone();
 // Without data-control: the window never got the keyboard focus that the
 // selection needs.
 std::string waylandFocusNeverCame();
+// Too few descriptors were left for the pastes (each brings a pipe): the
+// clipboard was not touched.
+std::string waylandTooFewDescriptors();
 
 // Nothing could keep the text after the end; `keeper` is the keeper's name
 // (dulmo-keeper, dulmo-wl-keeper).

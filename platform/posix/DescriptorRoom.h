@@ -37,4 +37,11 @@ inline long descriptorsLeft() {
     return static_cast<long>(limit.rlim_cur) - (count - 1);
 }
 
+// What a Wayland run must have free when it takes the clipboard so as to
+// serve what it takes: its window's buffer is shared with the compositor
+// through a descriptor that libwayland duplicates to send (two at once),
+// and a paste's pipe takes the slot of the duplicate later. A run with less
+// leaves the clipboard as it was.
+inline constexpr long descriptorsToServe = 2;
+
 }  // namespace dulmo::posix

@@ -36,7 +36,15 @@ bool kept(const std::vector<int>& keep, int descriptor) {
 }
 
 void closeAllBut(const std::vector<int>& keep) {
-    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // The streams go first: /dev/null then takes one of their places, so
+    // that it opens even with no descriptor left below the limit (a
+    // caller's pipe kept open would hold `$(dulmo x)` until the next copy).
+    int devNull = -1;
+    for (int stream = 0; stream <= 2; ++stream)
+        if (!kept(keep, stream)) {
+            ::close(stream);
+            if (devNull < 0) devNull = ::open("/dev/null", O_RDWR);
+        }
     for (int stream = 0; stream <= 2; ++stream)
         if (!kept(keep, stream) && devNull >= 0 && devNull != stream) ::dup2(devNull, stream);
     std::vector<int> open(keep.begin(), keep.end());

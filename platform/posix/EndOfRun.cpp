@@ -25,8 +25,8 @@ bool keepAfterExit(KeptClipboard& clipboard, KeeperClient& keeper, bool oneShot,
         if (oneShot) endWithoutTeardown();
         return true;
     }
-    if (clipboard.lost()) return clipboard.reportLost(diagnosis);
     if (clipboard.cannotKeep(diagnosis)) return false;
+    if (clipboard.lost()) return clipboard.reportLost(diagnosis);
     if (oneShot) {
         // What has arrived is looked at; a loss still on its way reaches
         // the serving child, which then ends.

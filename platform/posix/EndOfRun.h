@@ -5,8 +5,8 @@
 //
 //   nothing was taken:   nothing to hand on (a one-shot run leaves the
 //                        teardown of its memory to a child);
-//   the display is gone: say what it meant for the text;
 //   a known reason the text cannot be kept: say it (false);
+//   the display is gone: say what it meant for the text;
 //   a one-shot run:      serve what has arrived; a newer copy that stands
 //                        ends it; otherwise someone else keeps the text (an
 //                        X11 clipboard manager), or this process serves on

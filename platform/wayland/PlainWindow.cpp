@@ -86,7 +86,12 @@ PlainWindow::~PlainWindow() {
 void PlainWindow::onConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* self = static_cast<PlainWindow*>(data);
     xdg_surface_ack_configure(surface, serial);
-    if (!self->buffer_ && !self->attachBuffer()) return;
+    // Without a buffer (no memory or descriptor left for it) the window
+    // cannot show: its paint is given at once, not after the bound.
+    if (!self->buffer_ && !self->attachBuffer()) {
+        self->painted_ = true;
+        return;
+    }
     // Later configures (a resize by a tiling layout) keep the design size:
     // the surface's content is one colour, and committing again is enough.
     wl_surface_commit(self->surface_);

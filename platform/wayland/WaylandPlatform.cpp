@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Messages.h"
+#include "platform/posix/DescriptorRoom.h"
 #include "platform/posix/Detach.h"
 #include "platform/posix/OneShotRun.h"
 #include "platform/posix/ServeOnAfterExit.h"
@@ -50,6 +51,13 @@ bool WaylandPlatform::select(const std::string& text, uint32_t focusSerial) {
 
 bool WaylandPlatform::setClipboardText(std::string_view text) {
     if (!connection_ || connection_->lost()) return false;
+    // A one-shot run that could not serve its text would take the
+    // clipboard from its owner and leave it empty: it leaves it alone and
+    // says so at its end.
+    if (!toolkitLoaded_ && posix::descriptorsLeft() < posix::descriptorsToServe) {
+        tooFewDescriptors_ = true;
+        return true;
+    }
     if (connection_->offersDataControl()) return select(std::string(text));
     // Without data-control only a focused surface may set the selection:
     // the one-shot window does, once the keyboard enters it; in the list
@@ -67,6 +75,12 @@ void WaylandPlatform::runEventLoop(TApplication& app, TForm& form) {
 }
 
 bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
+    // A run that took nothing for want of descriptors has none for a
+    // window either: it ends as its paint would end it.
+    if (tooFewDescriptors_) {
+        app.Dispatch([&] { form.Paint(); });
+        return form.Closed() && !app.HasPendingErrors();
+    }
     PlainWindow window(*connection_, form);
     const auto waitAtLatest = Clock::now() + posix::paintWaitLimit;
     serve(*connection_, transfers_, waitAtLatest, [&] { return !window.painted() && !window.closeRequested(); });
@@ -102,8 +116,12 @@ bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {
 }
 
 bool WaylandPlatform::cannotKeep(std::string& diagnosis) {
-    if (!focusNeverCame_) return false;
-    diagnosis = messages::waylandFocusNeverCame();
+    if (tooFewDescriptors_)
+        diagnosis = messages::waylandTooFewDescriptors();
+    else if (focusNeverCame_)
+        diagnosis = messages::waylandFocusNeverCame();
+    else
+        return false;
     return true;
 }
 

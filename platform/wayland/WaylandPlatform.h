@@ -59,7 +59,7 @@ private:
     [[noreturn]] void serveAsChild();
 
     // The end of the run (posix/EndOfRun.h) on this display.
-    bool attempted() const override { return source_ || focusNeverCame_; }
+    bool attempted() const override { return source_ || focusNeverCame_ || tooFewDescriptors_; }
     bool lost() const override { return connection_->lost(); }
     bool reportLost(std::string& diagnosis) override;
     bool cannotKeep(std::string& diagnosis) override;
@@ -81,6 +81,8 @@ private:
     // Without data-control: the text to set once the window has focus.
     std::optional<std::string> awaitingFocus_;
     bool focusNeverCame_ = false;
+    // The one-shot run's copy was not made: too few descriptors were left.
+    bool tooFewDescriptors_ = false;
     bool toolkitLoaded_ = false;
     // Without data-control, while the list window is open: Qt's clipboard,
     // which sets the selection from Qt's connection with its window's

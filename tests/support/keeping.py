@@ -8,8 +8,10 @@ KeepingChecks in and says how its display is reached:
     keeper_env(**extra)    a client environment of the display, with `extra`
     start_keeper(env, channel)   starts the keeper executable with `channel`
                            as its standard input and output; a Popen
-    run_copy(text, env)    a one-shot run to its end; its CompletedProcess
+    run_copy(text, env, argv=[])   a one-shot run to its end (started
+                           through `argv`, a prlimit say); its CompletedProcess
     clipboard()            what a reader of the display pastes, or None
+    offer(data)            puts `data` on the clipboard from a peer client
     serving()              the PIDs of our processes that serve a text
 """
 
@@ -56,6 +58,22 @@ class KeepingChecks:
                 for pid in serving:
                     self.assert_holds_nothing_of_the_caller(pid, text)
                     self.assertEqual(environment_of(pid)[b"LANG"], b"C.UTF-8")
+
+    def test_a_run_short_of_descriptors_keeps_its_text_or_leaves_the_clipboard_and_says_so(self):
+        # However few are left: never a success with the old text still
+        # there, never a failure that took the old text away.
+        for limit in range(4, 10):
+            with self.subTest(limit=limit):
+                self.offer(b"before")
+                text = f"under {limit}".encode()
+                result = self.run_copy(text, self.keeper_env(), argv=["prlimit", f"--nofile={limit}:{limit}"])
+                outcome = (result.returncode, self.clipboard())
+                if result.returncode == 0:
+                    self.assertEqual((outcome, result.stderr), ((0, text), b""))
+                else:
+                    self.assertEqual(outcome, (1, b"before"))
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                    self.assertTrue(result.stderr.startswith(b"dulmo: "), result.stderr)
 
     def test_a_keeper_whose_caller_is_gone_before_its_answer_keeps_the_text(self):
         # The caller closes its end right after the command: the keeper's

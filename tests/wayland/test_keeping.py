@@ -6,8 +6,8 @@ import os
 
 from support.compositors import CompositorTestCase, Kwin, Sway
 from support.keeping import KeepingChecks
-from support.xsession import BIN_DIR
-from wayland.session import WL_KEEPER_NAME, paste, run_dulmo, servers, wayland_env
+from support.xsession import BIN_DIR, DULMO, wait_until
+from wayland.session import WL_KEEPER_NAME, paste, servers, wayland_env
 
 
 class WaylandKeeping(KeepingChecks):
@@ -23,8 +23,12 @@ class WaylandKeeping(KeepingChecks):
         self.addCleanup(self.desktop.end, keeper)
         return keeper
 
-    def run_copy(self, text, env):
-        return run_dulmo(self.desktop, text, env=env)
+    def run_copy(self, text, env, argv=()):
+        return self.desktop.run([*argv, DULMO, text], env=env)
+
+    def offer(self, data):
+        self.desktop.wl_copy(data)
+        wait_until(lambda: paste(self.desktop) == data)
 
     def clipboard(self):
         return paste(self.desktop)

@@ -164,8 +164,9 @@ class Keeping(KeepingChecks, XTestCase):
         self.addCleanup(lambda: (keeper.kill(), keeper.wait()))
         return keeper
 
-    def run_copy(self, text, env):
-        return self.run_dulmo(text, env=env)
+    def run_copy(self, text, env, argv=()):
+        return subprocess.run([*argv, DULMO, text], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=PROMPT)
 
     def serving(self):
         return self.x.keepers()

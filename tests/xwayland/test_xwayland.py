@@ -88,10 +88,14 @@ class ListChecks:
         return result.stdout.decode()
 
     def window(self):
+        # dulmo's own window: under mutter 48 (Debian 13) the frame drawn round
+        # it is an X11 window of another client (mutter-x11-frames) with the
+        # same name.
         def find():
-            result = self.desktop.run(["xdotool", "search", "--onlyvisible", "--name", "^Dulmo$"],
+            result = self.desktop.run(["xdotool", "search", "--onlyvisible", "--classname", "^dulmo$"],
                                       env=self.dulmo_env())
-            return result.stdout.split()
+            return [window for window in result.stdout.split()
+                    if self.xdotool("getwindowname", window.decode()).strip() == "Dulmo"]
         found = wait_until(find)
         self.assertTrue(found, "the list window did not show")
         return int(found[0])

@@ -14,11 +14,23 @@ std::string cannotOpenDisplay(const char* display) {
 }
 
 std::string displayRefused(const char* display, const std::string& reason) {
+    const std::string refused =
+        std::string("dulmo: the X server of display \"") + display + "\" refused the connection: " + reason;
+    // The authority file is the cause only when the server says it is
+    // about authorization ("Authorization required, but no authorization
+    // protocol specified", "Invalid MIT-MAGIC-COOKIE-1 key", "No protocol
+    // specified"); another reason ("Maximum number of clients reached") is
+    // the server's alone.
+    std::string lower;
+    for (const char c : reason) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool aboutAuthority = lower.find("authoriz") != std::string::npos ||
+                                lower.find("cookie") != std::string::npos ||
+                                lower.find("protocol specified") != std::string::npos;
+    if (!aboutAuthority) return refused;
     const char* authority = std::getenv("XAUTHORITY");
     const std::string file = authority ? std::string("the file XAUTHORITY names (\"") + authority + "\")"
                                        : std::string("~/.Xauthority (XAUTHORITY is not set)");
-    return std::string("dulmo: the X server of display \"") + display + "\" refused the connection: " + reason +
-           "; check that " + file + " holds this display's key";
+    return refused + "; check that " + file + " holds this display's key";
 }
 
 std::string connectionLost(bool heldText) {

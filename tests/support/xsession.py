@@ -99,9 +99,10 @@ def write_authority(path, cookie):
 
 
 class XServer:
-    def __init__(self, small_requests=False, authorized=False):
+    def __init__(self, small_requests=False, authorized=False, max_clients=None):
         """authorized: the server lets in only clients with its cookie, which
-        its authority file holds.
+        its authority file holds. max_clients: its limit of clients (64,
+        128, 256 or 512; Xvfb's default is 256).
 
         A display number is unique only among live servers: a keeper of an
         earlier server with this number (another test's, or another test
@@ -124,7 +125,8 @@ class XServer:
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
-             *(["-maxbigreqsize", "1"] if small_requests else []), *access],
+             *(["-maxbigreqsize", "1"] if small_requests else []),
+             *(["-maxclients", str(max_clients)] if max_clients else []), *access],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:

@@ -8,7 +8,9 @@ import tempfile
 import time
 import unittest
 
-from support.xsession import (BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XTestCase, stop_process, wait_until,
+from Xlib import display
+
+from support.xsession import (BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XServer, XTestCase, stop_process, wait_until,
                               write_authority)
 
 
@@ -246,6 +248,34 @@ class Refused(XTestCase):
         # With its key, the same server lets the run in.
         self.copy(b"let in")
         self.assertEqual(self.clipboard(), b"let in")
+
+
+class RefusedAtTheClientLimit(unittest.TestCase):
+    """A server that has as many clients as it takes: the server's own
+    reason, and no advice about the authority file, which is not the cause."""
+
+    def test_the_servers_reason_alone(self):
+        server = XServer(max_clients=64)
+        self.addCleanup(server.stop)
+        clients = []
+        self.addCleanup(lambda: [client.close() for client in clients])
+        # Until the server turns the next one away.
+        while True:
+            try:
+                clients.append(display.Display(server.display))
+            except Exception:
+                break
+            self.assertLess(len(clients), 64)
+        result = subprocess.run([DULMO, "one"], env=server.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=PROMPT)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f'dulmo: the X server of display "{server.display}" refused the connection: '
+                             f'Maximum number of clients reached\n'.encode()))
+        # One client fewer, and the run is let in.
+        clients.pop().close()
+        result = subprocess.run([DULMO, "let in"], env=server.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=PROMPT)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
 
 
 class WhatTheRunLoads(XTestCase):

@@ -43,16 +43,26 @@ class ChoiceChecks:
 
 class X11ReaderChecks:
     """sway and kwin hand a Wayland selection to Xwayland while an X11
-    window has focus, as when the user pastes into an X11 program."""
+    window has focus, as when the user pastes into an X11 program. The run
+    copies while that window has focus: kwin 6 hands over a selection that
+    changes then, not one made before the window took focus (wl-copy's
+    neither)."""
 
-    def test_an_x11_client_reads_the_text_once_an_x11_window_has_focus(self):
-        result = run_dulmo(self.desktop, TEXT)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        probe = self.desktop.popen(["xmessage", "-name", "dulmo-probe", "probe"],
-                                   env=self.desktop.env(wayland=False),
+    def test_an_x11_client_reads_the_text_copied_while_an_x11_window_has_focus(self):
+        env = self.desktop.env(wayland=False)
+        probe = self.desktop.popen(["xmessage", "-name", "dulmo-probe", "probe"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop_process, probe)
         self.addCleanup(self.desktop.kill, "xmessage")
+
+        def probe_focused():
+            found = self.desktop.run(["xdotool", "search", "--onlyvisible", "--classname", "^dulmo-probe$"],
+                                     env=env).stdout.split()
+            focus = self.desktop.run(["xdotool", "getwindowfocus"], env=env).stdout.strip()
+            return found and focus in found
+        self.assertTrue(wait_until(probe_focused), "the X11 window never got focus")
+        result = run_dulmo(self.desktop, TEXT)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
         seen = []
         wait_until(lambda: seen.append(self.desktop.xclip_out(within=2)) or seen[-1] == TEXT)
         self.assertEqual(seen[-1], TEXT)

@@ -915,6 +915,13 @@ reg_value() {  # reg_value KEY NAME
   fi
 }
 
+# The type of a registry value, "<none>" when there is none.
+reg_type() {  # reg_type KEY NAME
+  local out
+  out=$(wine_reg query "$1" /v "$2") || { echo "<none>"; return; }
+  sed -En "s/^ +$2 +(REG_[A-Z_]+).*/\\1/p" <<<"$out" | head -1
+}
+
 # The files in a folder, by name, in byte order.
 files_in() { (cd "$1" 2>/dev/null && ls | LC_ALL=C sort | xargs); }
 
@@ -943,6 +950,25 @@ setup_status() {
     sleep 0.1
   done
   echo running
+}
+
+# The uninstaller of the installation in WINDOWS-FOLDER, interactively, in
+# the background, as run_setup_in_background runs the installer. _?= runs
+# it where it is, to its end, with its status (else it copies itself away
+# and its first process ends at once).
+uninstaller_in_background() {  # uninstaller_in_background WINDOWS-FOLDER
+  rm -f "$work/setup-status"
+  printf '%s' "Uninstall.exe /CurrentUser _?=$1" >"$work/uninstall-line"
+  (
+    status=0
+    timeout 120 wine "$DULMO_HELPERS/launch.exe" ansi "$1\\Uninstall.exe" "$work/uninstall-line" || status=$?
+    echo "$status" >"$work/setup-status"
+  ) &
+}
+
+uninstall_page() {  # uninstall_page WAIT [PRESS]
+  timeout 60 wine "$DULMO_HELPERS/dialog.exe" "Dulmo Uninstall" "$@" | tr -d '\r' ||
+    fatal "no uninstaller page shows [$1]"
 }
 
 # Waits for the installer's page (or message box) that shows WAIT, prints
@@ -1186,10 +1212,97 @@ case_interactive_installer_asks_to_close_dulmo() {
   page "Installation Complete" "&Close" >/dev/null
   check "closed and Retry: the installer ends with 0" 0 "$(setup_status)"
   upgraded "the interactive upgrade"
+
+  # The uninstaller, from Programs and Features, the same: its Uninstall
+  # button finds the window open, Cancel ends it with 2 and nothing removed;
+  # closed and Retry, it removes the program and the entry.
+  installed_list_window "$installed\\dulmo.exe"
+  before=$(installation_state "$installed")
+  uninstaller_in_background "$installed"
+  uninstall_page "&Uninstall" "&Uninstall" >/dev/null
+  box=$(uninstall_page "&Retry" Cancel)
+  check "the uninstaller asks for Dulmo to be closed" \
+    "Dulmo is running. Close its windows, then choose Retry to go on, or Cancel to stop without changing anything." \
+    "$(field text <<<"$box")"
+  local aborted
+  aborted=$(uninstall_page "Uninstallation Aborted" "Cancel")
+  check "the uninstaller's page says why" yes \
+    "$(grep -qx 'control=Static|Dulmo is running: nothing was removed.' <<<"$aborted" && echo yes || echo no)"
+  check "Cancel ends the uninstaller with 2" 2 "$(setup_status)"
+  check "and nothing was removed" "$before" "$(installation_state "$installed")"
+
+  uninstaller_in_background "$installed"
+  uninstall_page "&Uninstall" "&Uninstall" >/dev/null
+  uninstall_page "&Retry" >/dev/null
+  close_list_window
+  uninstall_page "&Retry" "&Retry" >/dev/null
+  uninstall_page "Uninstallation Complete" "&Close" >/dev/null
+  check "closed and Retry: the uninstaller ends with 0" 0 "$(setup_status)"
+  check "the program is gone" no "$([ -e "$(unix_path "$installed")/dulmo.exe" ] && echo yes || echo no)"
+  check "and the entry" "<none>" "$(reg_value "HKCU\\$uninstall_key" DisplayName)"
 }
 
 case_installer_for_all_users() { installer_installs_and_uninstalls AllUsers; }
 case_installer_for_the_current_user() { installer_installs_and_uninstalls CurrentUser; }
+
+# The user's PATH as "TYPE|VALUE", "<none>" when there is none.
+user_path() {
+  local type
+  type=$(reg_type 'HKCU\Environment' Path)
+  [ "$type" == "<none>" ] && { echo "<none>"; return; }
+  echo "$type|$(reg_value 'HKCU\Environment' Path)"
+}
+
+# The current user's PATH through an installation and its uninstallation, in
+# rows of (PATH before # switches # PATH installed # PATH uninstalled), each
+# PATH as TYPE|VALUE, with @ for the installation's folder: /NoPath leaves it alone; the folder is
+# added after the user's entries, empty ones, a trailing separator and the
+# type (REG_EXPAND_SZ, with a %variable%) kept, and the uninstallation gives
+# back exactly what was there; a folder the user had put there already is
+# neither added again nor taken away. Interactively the Components page's
+# box, ticked by default, unticked leaves PATH alone.
+case_installer_path_choice() {
+  start_session
+  use_installer
+  local folder
+  folder="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
+  local rows=(
+    '<none>#/NoPath#<none>#<none>'
+    'REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin##REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin;@#REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin'
+    'REG_SZ|C:\A;##REG_SZ|C:\A;@;#REG_SZ|C:\A;'
+    'REG_SZ|@;C:\A##REG_SZ|@;C:\A#REG_SZ|@;C:\A'
+  )
+  local row before switches installed uninstalled status
+  for row in "${rows[@]}"; do
+    IFS='#' read -r before switches installed uninstalled <<<"${row//@/$folder}"
+    if [ "$before" == "<none>" ]; then
+      wine_reg delete 'HKCU\Environment' /v Path /f >/dev/null || true
+    else
+      wine_reg add 'HKCU\Environment' /v Path /t "${before%%|*}" /d "${before#*|}" /f >/dev/null || fatal "cannot set PATH"
+    fi
+    status=0
+    run_setup "/S /CurrentUser $switches" || status=$?
+    check "[$before $switches] installs" 0 "$status"
+    check "[$before $switches] PATH installed" "$installed" "$(user_path)"
+    check "[$before $switches] the App Path all the same" "$folder\\dulmo.exe" "$(reg_value "HKCU\\$app_paths_key" '')"
+    uninstall_and_wait "$folder" CurrentUser
+    check "[$before $switches] PATH uninstalled" "$uninstalled" "$(user_path)"
+  done
+
+  wine_reg delete 'HKCU\Environment' /v Path /f >/dev/null || true
+  run_setup_in_background /CurrentUser
+  page "License Agreement" "I &Agree" >/dev/null
+  page "Choose Users" "&Next >" >/dev/null
+  local box
+  box=$(timeout 60 wine "$DULMO_HELPERS/dialog.exe" tick "Dulmo Setup" "Choose Components" off | tr -d '\r') || true
+  check "the PATH box: ticked by default, then unticked" "ticked=yes ticked=no" "$(xargs <<<"$box")"
+  page "Choose Components" "&Next >" >/dev/null
+  page "Choose Install Location" "&Install" >/dev/null
+  page "Installation Complete" "&Close" >/dev/null
+  check "unticked: installs" 0 "$(setup_status)"
+  check "unticked: PATH left alone" "<none>" "$(user_path)"
+  check "unticked: the App Path all the same" "$folder\\dulmo.exe" "$(reg_value "HKCU\\$app_paths_key" '')"
+}
 
 # The folder each installation goes to, in rows of (switches | the mode's
 # root | its InstallLocation), run one after the other in one prefix: /D=
@@ -1206,6 +1319,10 @@ case_installer_folder_from_the_command_line() {
   timeout 60 wine 'C:\setup.exe' /S /AllUsers || status=$?
   check "on Windows 7: status 3" 3 "$status"
   check "on Windows 7: nothing installed" "<none>" "$(reg_value "HKLM\\$uninstall_key" InstallLocation)"
+  run_setup_in_background ''
+  check "on Windows 7, interactively: the installer says why" \
+    "Dulmo needs 64-bit Windows 10, version 1607 or later." "$(page OK OK | field text)"
+  check "and ends with 3" 3 "$(setup_status)"
   windows_version win10
 
   local rows=(

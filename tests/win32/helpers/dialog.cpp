@@ -1,6 +1,7 @@
 // dialog.exe TITLE WAIT [PRESS]
 // dialog.exe settingchange
 // dialog.exe close CLASS
+// dialog.exe tick TITLE WAIT on|off
 //
 // Drives another program's dialogs (an installer's pages, its message
 // boxes) as a user would, and prints what they show as "key=value" lines
@@ -20,10 +21,15 @@
 //                   "changed=Environment"
 //   close CLASS     closes the top-level window of class CLASS as its close
 //                   box does (WM_CLOSE) and waits until it is gone
+//   tick TITLE WAIT on|off  on that page (found as above), the first item
+//                   of its tree of check boxes (an installer's components):
+//                   prints "ticked=yes|no" as shown, and presses Space on it
+//                   when that differs from on|off; then "ticked=" again
 //
 // Every wait is bounded; exits 1 when what it waits for does not come.
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -177,6 +183,38 @@ int closeWindow(const std::wstring& windowClass) {
     return 1;
 }
 
+// Whether a tree item's state image is the ticked box (image 2; 1 is the
+// empty box). TVM_GETITEMSTATE passes no pointer: it works across processes.
+bool ticked(HWND tree, HTREEITEM item) {
+    LRESULT state = SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+    return ((state & TVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+int tick(const std::wstring& title, const std::wstring& wanted, bool on) {
+    HWND page = waitForPage(title, wanted);
+    HWND tree = page ? FindWindowExW(page, nullptr, WC_TREEVIEWW, nullptr) : nullptr;
+    // MUI's pages are child dialogs of the installer's window.
+    for (HWND child = page ? FindWindowExW(page, nullptr, nullptr, nullptr) : nullptr; !tree && child;
+         child = FindWindowExW(page, child, nullptr, nullptr))
+        tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
+    auto item = tree ? reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)) : nullptr;
+    if (!item) {
+        std::fprintf(stderr, "no tree of check boxes on the window titled %s\n", utf8(title).c_str());
+        return 1;
+    }
+    std::printf("ticked=%s\n", ticked(tree, item) ? "yes" : "no");
+    if (ticked(tree, item) != on) {
+        // As the keyboard does it: the item selected, then Space.
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        SendMessageW(tree, WM_KEYDOWN, VK_SPACE, 0);
+        SendMessageW(tree, WM_CHAR, L' ', 0);
+        SendMessageW(tree, WM_KEYUP, VK_SPACE, 0);
+    }
+    std::printf("ticked=%s\n", ticked(tree, item) ? "yes" : "no");
+    std::fflush(stdout);
+    return ticked(tree, item) == on ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -185,8 +223,10 @@ int main() {
     int status = 2;
     if (count == 2 && std::wstring(arguments[1]) == L"settingchange") status = listenForSettingChange();
     else if (count == 3 && std::wstring(arguments[1]) == L"close") status = closeWindow(arguments[2]);
+    else if (count == 5 && std::wstring(arguments[1]) == L"tick")
+        status = tick(arguments[2], arguments[3], std::wstring(arguments[4]) == L"on");
     else if (count == 3 || count == 4) status = drive(arguments[1], arguments[2], count == 4 ? arguments[3] : L"");
-    else std::fprintf(stderr, "usage: dialog TITLE WAIT [PRESS] | dialog settingchange | dialog close CLASS\n");
+    else std::fprintf(stderr, "usage: dialog TITLE WAIT [PRESS] | dialog settingchange | dialog close CLASS | dialog tick TITLE WAIT on|off\n");
     LocalFree(arguments);
     return status;
 }

@@ -89,6 +89,11 @@ std::string keeperDidNotStart(const char* keeper) {
     return std::string("dulmo: the clipboard could not be kept: ") + keeper + " did not start";
 }
 
+std::string keeperEndsWithNamespace(const char* keeper) {
+    return std::string("dulmo: the clipboard could not be kept: dulmo is the first process of its PID namespace, and ") +
+           keeper + " would end with it";
+}
+
 std::string keeperDidNotTakeOver(const char* keeper) {
     return std::string("dulmo: the clipboard could not be kept: ") + keeper + " did not take it over";
 }

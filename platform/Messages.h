@@ -51,6 +51,9 @@ std::string waylandTooFewDescriptors();
 std::string keeperNotInstalled(const char* keeper);
 std::string keeperDidNotStart(const char* keeper);
 std::string keeperDidNotTakeOver(const char* keeper);
+// The run is the first process of its PID namespace: a keeper would end
+// with it.
+std::string keeperEndsWithNamespace(const char* keeper);
 // Under Xwayland: the compositor refused our clipboard and put its own back.
 std::string compositorPutItsOwnBack();
 

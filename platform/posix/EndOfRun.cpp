@@ -1,5 +1,8 @@
 #include "platform/posix/EndOfRun.h"
 
+#include <unistd.h>
+
+#include "platform/Messages.h"
 #include "platform/posix/ServeOnAfterExit.h"
 
 namespace dulmo::posix {
@@ -46,6 +49,13 @@ bool handToKeeper(KeptClipboard& clipboard, KeeperClient& keeper, std::string& d
     if (!clipboard.stillHeld(Check::RoundTrip) || clipboard.keptElsewhere()) {
         keeper.standDown();
         return notOursAnyMore(clipboard, diagnosis);
+    }
+    // A keeper of the first process of a PID namespace ends with it.
+    if (::getpid() == 1) {
+        keeper.standDown();
+        clipboard.finishTransfers();
+        diagnosis = messages::keeperEndsWithNamespace(keeper.name());
+        return false;
     }
     if (!keeper.started() && !keeper.start(clipboard.text(), diagnosis)) return false;
     // Right before the keeper takes over: a client that took the clipboard

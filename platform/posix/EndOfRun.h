@@ -14,6 +14,9 @@
 //   otherwise (a list run, or no child could be made): the keeper, started
 //                        with the text, takes over right before we let go;
 //                        what reached us before that is still served.
+//                        The first process of a PID namespace has no
+//                        keeper (it would end with it): it says so; its
+//                        one-shot runs serve in the foreground instead.
 //
 // A clipboard that is no longer ours is a newer copy, which stands (true),
 // unless the backend knows otherwise (newerCopyStands()).

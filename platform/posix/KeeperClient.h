@@ -44,6 +44,7 @@ public:
     // diagnosis, when it cannot be started.
     bool start(const std::string& text, std::string& diagnosis);
     bool started() const { return channel_ >= 0; }
+    const char* name() const { return kind_.name; }
 
     // Has the keeper take the clipboard. A keeper that refuses, or does not
     // answer in time, is ended and collected before this returns (a stalled

@@ -101,6 +101,12 @@ bool startChild(void (*body)(void*), void* argument) {
 void endWithoutTeardown() { (void)startChild(nullptr, nullptr); }
 
 bool serveOnAfterExit(const KeeperKind& kind, void (*body)(void*), void* argument) {
+    // The first process of a PID namespace takes every other one in it
+    // along when it ends: it serves in the foreground, until replaced.
+    if (::getpid() == 1) {
+        ::prctl(PR_SET_NAME, kind.name);
+        body(argument);
+    }
     char name[16] = {};
     ::prctl(PR_GET_NAME, name);
     ::prctl(PR_SET_NAME, kind.name);

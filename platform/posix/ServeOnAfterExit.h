@@ -17,6 +17,10 @@
 // and signal dispositions, on a stack of its own; `body` never returns (it
 // ends the process with _exit).
 //
+// The first process of a PID namespace (unshare -fp) makes no child, which
+// would end with it: it runs `body` itself, so the run serves in the
+// foreground until the text is replaced.
+//
 // Where clone with CLONE_VM is refused (a seccomp filter, a sandbox) or
 // would end the process (valgrind), the child is a plain fork: a copy of
 // this process, which also waits for this process's end before `body`.

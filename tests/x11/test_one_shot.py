@@ -10,8 +10,8 @@ import unittest
 
 from Xlib import display
 
-from support.xsession import (BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XServer, XTestCase, stop_process, wait_until,
-                              write_authority)
+from support.xsession import (BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, XServer, XTestCase, root_missing, stop_process,
+                              wait_until, write_authority)
 
 
 class ExactText(XTestCase):
@@ -276,6 +276,31 @@ class RefusedAtTheClientLimit(unittest.TestCase):
         result = subprocess.run([DULMO, "let in"], env=server.env, stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=PROMPT)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+
+class FirstInItsNamespace(XTestCase):
+    """A run that is the first process of a PID namespace, whose other
+    processes end with it: it serves its text in the foreground until
+    another copy replaces it, then ends with status 0."""
+
+    NEEDS_ROOT = "unshare makes a PID namespace"
+
+    def test_the_run_serves_until_replaced(self):
+        reason = root_missing(self.NEEDS_ROOT)
+        if reason:
+            self.skipTest(reason)
+        errors = tempfile.TemporaryFile()
+        self.addCleanup(errors.close)
+        run = subprocess.Popen(["unshare", "--fork", "--pid", "--mount-proc", DULMO, "first in its namespace"],
+                               env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
+        self.addCleanup(stop_process, run)
+        self.assertTrue(wait_until(lambda: self.clipboard() == b"first in its namespace"), self.clipboard())
+        self.assertIsNone(run.poll())
+        self.offer(b"after")
+        self.assertEqual(run.wait(timeout=PROMPT), 0)
+        errors.seek(0)
+        self.assertEqual(errors.read(), b"")
+        self.assertEqual(self.clipboard(), b"after")
 
 
 class WhatTheRunLoads(XTestCase):

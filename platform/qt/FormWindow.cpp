@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "platform/qt/Appearance.h"
+#include "platform/qt/EntryListAccessible.h"
 #include "platform/qt/EntryListModel.h"
 #include "platform/qt/EntryListView.h"
 #include "platform/qt/HandlerRunner.h"
@@ -50,6 +51,7 @@ void FormWindow::buildMenuBar() {
     // The menu bar belongs to the window, never to a desktop-wide one
     // (QtSession): its command acts directly when clicked, in the window.
     fillMenuBar(*menuBar(), *form_.Menu, runner_);
+    menuBar()->setAccessibleName(QStringLiteral("メニュー バー"));
     // F10 goes to the menu bar, as on Windows and the desktops: its first
     // command lit, Enter runs it, Escape or F10 again go back to the list.
     auto* toMenuBar = new QAction(this);
@@ -80,7 +82,10 @@ void FormWindow::buildList() {
         setCentralWidget(new QWidget(this));
         return;
     }
+    installEntryListAccessibility();
     view_ = new EntryListView(this);
+    // A screen reader names the list by the window's caption.
+    view_->setAccessibleName(windowTitle());
     view_->setModel(new EntryListModel(list_->Items, view_));
     if (list_->ItemIndex >= 0 && list_->ItemIndex < list_->Count())
         view_->setCurrentIndex(view_->model()->index(list_->ItemIndex, 0));
@@ -91,6 +96,7 @@ void FormWindow::buildList() {
     view_->onCopyKey = view_->onDoubleClick;
     if (list_->PopupMenu) {
         shortcutMenu_ = buildShortcutMenu(*list_->PopupMenu, runner_, this);
+        shortcutMenu_->setAccessibleName(QStringLiteral("ショートカット メニュー"));
         view_->onShortcutMenu = [this](const QPoint& at) { shortcutMenu_->popup(at); };
     }
     setCentralWidget(view_);

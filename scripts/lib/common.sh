@@ -33,6 +33,9 @@ COMPOSITOR_PACKAGES=(sway kwin-wayland kwin-style-breeze mutter weston xwayland 
                      python3-xlib libwayland-dev plasma-wayland-protocols util-linux iproute2 x11-utils xdotool
                      xfce4-clipman)
 TEST_PACKAGES+=("${COMPOSITOR_PACKAGES[@]}")
+# The accessibility tree of the list window, read as a screen reader reads
+# it: the AT-SPI registry and its bus, and its Python client.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus)
 TEST_LOCALES=(ja_JP.UTF-8 en_US.UTF-8)
 
 project_root() { cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd; }

@@ -5,7 +5,8 @@
 # from the same folder. The program a user builds and installs is then as
 # small as the package's: a compositor such as kwin reads a connecting
 # client's whole executable, and a one-text run pays for every byte of it
-# (6.1 MB with its debug information against 344 kB without).
+# (6.1 MB with its debug information against 344 kB without, as it was
+# measured then).
 # A module keeps the dynamic symbols it is loaded by (--strip-unneeded).
 function(dulmo_debug_info_apart target)
   if(WIN32 OR NOT CMAKE_OBJCOPY)

@@ -25,7 +25,7 @@ bool keepAfterExit(KeptClipboard& clipboard, KeeperClient& keeper, bool oneShot,
     // and no request to answer. It ends at once, and unless the toolkit may
     // be loaded (threads), the teardown of its memory is left to a child.
     if (!clipboard.attempted()) {
-        if (oneShot) endWithoutTeardown();
+        if (oneShot) clipboard.endOneShot();
         return true;
     }
     if (clipboard.cannotKeep(diagnosis)) return false;
@@ -35,10 +35,12 @@ bool keepAfterExit(KeptClipboard& clipboard, KeeperClient& keeper, bool oneShot,
         // the serving child, which then ends.
         if (!clipboard.stillHeld(Check::Arrived)) {
             const bool stands = notOursAnyMore(clipboard, diagnosis);
-            if (stands) endWithoutTeardown();
+            if (stands) clipboard.endOneShot();
             return stands;
         }
-        if (clipboard.keptElsewhere()) return true;
+        // The clipboard manager is asked by the child, after the caller has
+        // its status (a silent one would hold the caller for its whole
+        // bound); without a child, by handToKeeper() below, here.
         if (clipboard.serveOnInChild()) return true;
     }
     return handToKeeper(clipboard, keeper, diagnosis);

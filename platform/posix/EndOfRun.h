@@ -8,9 +8,12 @@
 //   a known reason the text cannot be kept: say it (false);
 //   the display is gone: say what it meant for the text;
 //   a one-shot run:      serve what has arrived; a newer copy that stands
-//                        ends it; otherwise someone else keeps the text (an
-//                        X11 clipboard manager), or this process serves on
-//                        in a child once it has ended (ServeOnAfterExit.h);
+//                        ends it; otherwise this process serves on in a
+//                        child once it has ended (ServeOnAfterExit.h). The
+//                        caller has its status then: what is left of the
+//                        run's window and an X11 clipboard manager's
+//                        hand-off are the child's, which ends where the
+//                        manager takes the text and serves on where not;
 //   otherwise (a list run, or no child could be made): the keeper, started
 //                        with the text, takes over right before we let go;
 //                        what reached us before that is still served.
@@ -25,6 +28,7 @@
 
 #include "platform/posix/KeeperChannel.h"
 #include "platform/posix/KeeperClient.h"
+#include "platform/posix/ServeOnAfterExit.h"
 
 namespace dulmo::posix {
 
@@ -54,8 +58,15 @@ public:
     // (on X11 a clipboard manager that saved it).
     virtual bool keptElsewhere() { return false; }
     // A one-shot run: this process serves on in a child once it has ended;
-    // false when no child could be made (nothing has changed then).
+    // false when no child could be made (what was left to the child is
+    // then done here, and nothing else has changed).
     virtual bool serveOnInChild() = 0;
+    // A one-shot run that leaves nothing to serve (no text was taken, or a
+    // newer copy stands) ends here. What is left of its window (its first
+    // paint and its close, which wait on the window manager) is a child's
+    // once this process has ended, and without a window left the child
+    // takes only the teardown of the memory (endWithoutTeardown()).
+    virtual void endOneShot() { endWithoutTeardown(); }
     // What the keeper takes over.
     virtual const std::string& text() const = 0;
     virtual KeeperArgument takeOverArgument() const { return 0; }

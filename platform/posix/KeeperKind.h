@@ -23,6 +23,11 @@ struct KeeperKind {
     std::vector<std::string> (*environment)();
 };
 
+// The kind of a one-shot run's child that only finishes the run's window
+// (there is no text to serve): it keeps what `keeper` keeps of the
+// environment, and goes by the program's own name, not a keeper's.
+constexpr KeeperKind windowFinisher(const KeeperKind& keeper) { return {"dulmo", keeper.environment}; }
+
 // Those of our environment's variables that start with one of `prefixes`.
 std::vector<std::string> environmentKeeping(std::initializer_list<std::string_view> prefixes);
 

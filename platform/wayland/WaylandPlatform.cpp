@@ -81,24 +81,57 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
         app.Dispatch([&] { form.Paint(); });
         return form.Closed() && !app.HasPendingErrors();
     }
-    PlainWindow window(*connection_, form);
+    window_ = std::make_unique<PlainWindow>(*connection_, form);
+    // With the selection set (or no text to set), the run the caller waits
+    // for ends here: the rest of the window (its first configure, the
+    // paint, which closes the form, FormCreate having left it to close
+    // then) is the child's, once this process has ended (finishWindow()).
+    // Without data-control the window's focus sets the selection: the run
+    // waits for it.
+    app_ = &app;
+    form_ = &form;
+    if (!awaitingFocus_) return true;
     const auto waitAtLatest = Clock::now() + posix::paintWaitLimit;
-    serve(*connection_, transfers_, waitAtLatest, [&] { return !window.painted() && !window.closeRequested(); });
-    // Without a configure in time the paint is given anyway, as on X11.
-    if (window.closeRequested())
-        form.Close();
+    paintWindow(waitAtLatest);
+    serve(*connection_, transfers_, waitAtLatest, [&] { return !window_->focusSerial(); });
+    if (window_->focusSerial())
+        select(*awaitingFocus_, *window_->focusSerial());
     else
-        app.Dispatch([&] { form.Paint(); });
-    if (awaitingFocus_) {
-        serve(*connection_, transfers_, waitAtLatest, [&] { return !window.focusSerial(); });
-        if (window.focusSerial())
-            select(*awaitingFocus_, *window.focusSerial());
-        else
-            focusNeverCame_ = true;
-        awaitingFocus_.reset();
-    }
+        focusNeverCame_ = true;
+    awaitingFocus_.reset();
+    window_.reset();
     // A paint that left the form open (or an error it raised) needs the real window.
     return connection_->lost() || (form.Closed() && !app.HasPendingErrors());
+}
+
+void WaylandPlatform::paintWindow(Clock::time_point atLatest) {
+    serve(*connection_, transfers_, atLatest, [&] { return !window_->painted() && !window_->closeRequested(); });
+    // Without a configure in time the paint is given anyway, as on X11.
+    if (window_->closeRequested())
+        form_->Close();
+    else
+        app_->Dispatch([&] { form_->Paint(); });
+}
+
+void WaylandPlatform::finishWindow() {
+    if (!window_) return;
+    paintWindow(Clock::now() + posix::paintWaitLimit);
+    window_.reset();
+}
+
+void WaylandPlatform::endOneShot() {
+    if (!window_) return posix::endWithoutTeardown();
+    if (!connection_->flush() ||
+        !posix::serveOnAfterExit(posix::windowFinisher(keeperKind), [](void* platform) {
+            auto& self = *static_cast<WaylandPlatform*>(platform);
+            self.detachChild(posix::windowFinisher(keeperKind));
+            self.finishWindow();
+            std::_Exit(0);
+        }, this)) {
+        finishWindow();
+        return;
+    }
+    windowLeftToChild_ = true;
 }
 
 void WaylandPlatform::runInteractiveWindow(TApplication& app, TForm& form) {
@@ -143,18 +176,26 @@ bool WaylandPlatform::stillHeld(Check check) {
 void WaylandPlatform::finishTransfers() { posix::finishTransfers(ServedSelection{*connection_, transfers_}); }
 
 bool WaylandPlatform::serveOnInChild() {
-    if (!connection_->flush()) return false;
-    servedOnByChild_ = posix::serveOnAfterExit(
-        keeperKind, [](void* platform) { static_cast<WaylandPlatform*>(platform)->serveAsChild(); }, this);
+    servedOnByChild_ = connection_->flush() &&
+                       posix::serveOnAfterExit(
+                           keeperKind, [](void* platform) { static_cast<WaylandPlatform*>(platform)->serveAsChild(); },
+                           this);
+    if (!servedOnByChild_) finishWindow();
     return servedOnByChild_;
 }
 
-void WaylandPlatform::serveAsChild() {
+void WaylandPlatform::detachChild(const posix::KeeperKind& kind) {
     std::vector<int> keep = {connection_->descriptor()};
     std::vector<pollfd> pastes;
     transfers_.appendPollDescriptors(pastes);
     for (const pollfd& paste : pastes) keep.push_back(paste.fd);
-    posix::detachAsKeeper(keeperKind, keep);
+    posix::detachAsKeeper(kind, keep);
+}
+
+void WaylandPlatform::serveAsChild() {
+    detachChild(keeperKind);
+    // The rest of the window first, serving the pastes meanwhile.
+    finishWindow();
     serve(*connection_, transfers_, Clock::time_point::max(), [this] { return holdsSelection(); });
     posix::finishTransfers(ServedSelection{*connection_, transfers_});
     std::_Exit(0);

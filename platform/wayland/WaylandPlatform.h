@@ -25,6 +25,7 @@
 #include "platform/posix/EndOfRun.h"
 #include "platform/posix/KeeperClient.h"
 #include "platform/posix/SignalWatch.h"
+#include "platform/wayland/PlainWindow.h"
 #include "platform/wayland/keeper/KeeperProtocol.h"
 #include "platform/wayland/clipboard/TextSource.h"
 #include "platform/wayland/clipboard/Transfers.h"
@@ -42,16 +43,27 @@ public:
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }
-    bool servedOnAfterExit() const override { return servedOnByChild_; }
+    bool servedOnAfterExit() const override { return servedOnByChild_ || windowLeftToChild_; }
 
     // Once open: whether the compositor lets us set the selection without
     // a surface. Without it the X11 path is preferred where there is one.
     bool offersDataControl() const { return connection_ && connection_->offersDataControl(); }
 
 private:
-    // Shows the plain window until its first paint; false when the form is
-    // still open afterwards and needs the interactive window.
+    // Shows the plain window: without data-control until its first paint
+    // and its focus, otherwise only makes it (its paint is the child's).
+    // False when the form is still open afterwards and needs the
+    // interactive window.
     bool runPlainWindow(TApplication& app, TForm& form);
+    // Waits (serving the pastes) until the window is painted or asked to
+    // close, at most until `atLatest`, and gives the form its paint or
+    // closes it.
+    void paintWindow(Clock::time_point atLatest);
+    // The rest of a one-shot window left to the child: its paint, then the
+    // window's end. Nothing without one.
+    void finishWindow();
+    // The child's detachment: its connection and the pastes' pipes kept.
+    void detachChild(const posix::KeeperKind& kind);
     void runInteractiveWindow(TApplication& app, TForm& form);
     // Makes a new source of `text` the selection.
     bool select(const std::string& text, uint32_t focusSerial = 0);
@@ -72,6 +84,7 @@ private:
     // The child serves the source, once this process has ended, until it is
     // cancelled (platform/posix/ServeOnAfterExit.h).
     bool serveOnInChild() override;
+    void endOneShot() override;
     const std::string& text() const override { return source_->text(); }
 
     std::unique_ptr<WaylandConnection> connection_;
@@ -95,6 +108,13 @@ private:
     // The serving child goes on with this platform, in this process's
     // memory, once this process has ended.
     bool servedOnByChild_ = false;
+    // The one-shot window, and the form it shows, until its first paint:
+    // kept past runPlainWindow() when that paint is the child's.
+    std::unique_ptr<PlainWindow> window_;
+    TApplication* app_ = nullptr;
+    TForm* form_ = nullptr;
+    // A child finishes the window of a run that has nothing to serve.
+    bool windowLeftToChild_ = false;
 };
 
 std::unique_ptr<WaylandPlatform> createWaylandPlatform();

@@ -78,9 +78,11 @@ ManagerAnswer handOffToClipboardManager(XConnection& x, SelectionOwner& owner, M
     const auto limit = Clock::now() + managerAnswerLimit;
     auto until = limit;
     for (;;) {
+        // Once another client's copy is the clipboard's, the manager saves
+        // that one: there is nothing of ours left to wait for.
         EventPointer event = serve(x, owner, until, [&](const xcb_generic_event_t& e) {
             return isManagerReply(x, owner, e) || isManagerAtWork(x, manager, e);
-        }, always);
+        }, [&] { return owner.owns(); });
         if (!event) return ManagerAnswer::Refused;
         if (isManagerReply(x, owner, *event)) {
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);

@@ -54,19 +54,40 @@ void X11Platform::runEventLoop(TApplication& app, TForm& form) {
 
 bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     xwayland_.advance();
-    PlainWindow window(*x_, form);
+    window_ = std::make_unique<PlainWindow>(*x_, form);
+    // Under Xwayland the window's focus is what lets the compositor take
+    // the text: the run waits for its paint and focus, as it always has.
+    // Elsewhere the run the caller waits for ends here, with the text owned
+    // (or none to copy): under a window manager, framing and exposing the
+    // window is most of a run's time, and the peers show no window. The
+    // rest of the window (its first paint, which closes the form, FormCreate
+    // having left it to close then) is the child's, once this process has
+    // ended (finishWindow()).
+    if (!xwayland_.isXwayland()) {
+        app_ = &app;
+        form_ = &form;
+        return true;
+    }
+    const bool done = paintWindow(app, form, true);
+    if (done && !x_->lost()) handOverWhileFocused(*window_);
+    window_.reset();
+    return done;
+}
+
+bool X11Platform::paintWindow(TApplication& app, TForm& form, bool endOnSignal) {
     // A window manager that never maps the window (one that is still
     // starting, say) must not hold the run forever: the paint is then given
     // without an Expose.
     const auto paintAtLatest = Clock::now() + posix::paintWaitLimit;
+    const auto ended = [&] { return endOnSignal && interrupted(); };
     bool painted = false;
-    while (!painted && !form.Closed() && !x_->lost() && !interrupted()) {
+    while (!painted && !form.Closed() && !x_->lost() && !ended()) {
         EventPointer event = serve(*x_, *owner_, paintAtLatest, [&](const xcb_generic_event_t& e) {
-            window.noteFocus(e);
-            return window.isPaintRequest(e) || window.isCloseRequest(e);
-        }, [this] { return !interrupted(); });
-        if (interrupted()) break;
-        if (!event || window.isPaintRequest(*event)) {
+            window_->noteFocus(e);
+            return window_->isPaintRequest(e) || window_->isCloseRequest(e);
+        }, [&] { return !ended(); });
+        if (ended()) break;
+        if (!event || window_->isPaintRequest(*event)) {
             app.Dispatch([&] { form.Paint(); });
             painted = true;
         } else {
@@ -75,9 +96,15 @@ bool X11Platform::runPlainWindow(TApplication& app, TForm& form) {
     }
     // A paint that left the form open (or an error it raised) needs the real
     // window; a signal ends the run here, as the paint would have.
-    const bool done = x_->lost() || interrupted() || (form.Closed() && !app.HasPendingErrors());
-    if (done && !x_->lost() && xwayland_.isXwayland()) handOverWhileFocused(window);
-    return done;
+    return x_->lost() || ended() || (form.Closed() && !app.HasPendingErrors());
+}
+
+void X11Platform::finishWindow() {
+    if (!window_) return;
+    // Serving the clipboard meanwhile; a newer copy of another client's
+    // leaves the window to flash all the same.
+    (void)paintWindow(*app_, *form_, false);
+    window_.reset();
 }
 
 void X11Platform::handOverWhileFocused(PlainWindow& window) {
@@ -182,22 +209,41 @@ bool X11Platform::newerCopyStands(std::string& diagnosis) {
 void X11Platform::finishTransfers() { posix::finishTransfers(ServedClipboard{*x_, *owner_}); }
 
 bool X11Platform::keptElsewhere() {
-    // The one-shot run's manager question went with its take; a list run's
-    // copy is answered at its close, which may come much later: asked now.
-    // A manager asked just after another client's copy saves that newer
-    // copy, which stands either way.
+    // The one-shot run's manager question went with its take (and is asked
+    // here only when no serving child could be made); a list run's copy is
+    // answered at its close, which may come much later: asked now. A
+    // manager asked just after another client's copy saves that newer copy,
+    // which stands either way.
     ManagerQuestion* question = toolkitMayBeLoaded_ ? nullptr : managerQuestion_.get();
     return handOffToClipboardManager(*x_, *owner_, question) == ManagerAnswer::Saved;
 }
 
 bool X11Platform::serveOnInChild() {
-    // A copy that came while the manager was asked stands.
-    posix::serveArrived(ServedClipboard{*x_, *owner_});
-    if (!owner_->owns()) return true;
     // From here the connection is the child's; this process only ends.
-    if (!startServingChild(*x_, *owner_)) return false;
+    if (!startServingChild(*x_, *owner_, [this] { return beforeServingInChild(); })) {
+        finishWindow();
+        return false;
+    }
     state_ = TextState::ServedByChild;
     return true;
+}
+
+bool X11Platform::beforeServingInChild() {
+    finishWindow();
+    // The one-shot run's manager question went with its take. A manager
+    // asked just after another client's copy saves that newer copy, which
+    // stands either way; one that refuses, or stays silent, leaves the text
+    // to this child, which serves on.
+    if (!owner_->owns()) return false;
+    return handOffToClipboardManager(*x_, *owner_, managerQuestion_.get()) != ManagerAnswer::Saved;
+}
+
+void X11Platform::endOneShot() {
+    if (!window_) return posix::endWithoutTeardown();
+    if (startWindowChild(*x_, *owner_, [this] { finishWindow(); }))
+        windowLeftToChild_ = true;
+    else
+        finishWindow();
 }
 
 void X11Platform::keeperAnswered(bool holds) { state_ = holds ? TextState::WithKeeper : TextState::LostWithKeeper; }

@@ -13,6 +13,7 @@
 #include "platform/posix/KeeperClient.h"
 #include "platform/posix/SignalWatch.h"
 #include "platform/x11/ClipboardManagerHandoff.h"
+#include "platform/x11/PlainWindow.h"
 #include "platform/x11/XwaylandFocus.h"
 #include "platform/x11/clipboard/SelectionOwner.h"
 #include "platform/x11/clipboard/XConnection.h"
@@ -41,12 +42,24 @@ public:
     void runEventLoop(TApplication& app, TForm& mainForm) override;
     bool keepClipboardAfterExit(std::string& diagnosis) override;
     int endingSignal() override { return signals_.endingSignal(); }
-    bool servedOnAfterExit() const override { return state_ == TextState::ServedByChild; }
+    bool servedOnAfterExit() const override { return state_ == TextState::ServedByChild || windowLeftToChild_; }
 
 private:
-    // Shows the plain window until its first paint; false when the form is
-    // still open afterwards and needs the interactive window.
+    // Shows the plain window; under Xwayland until its first paint and its
+    // focus, elsewhere only makes it (its paint is the child's). False when
+    // the form is still open afterwards and needs the interactive window.
     bool runPlainWindow(TApplication& app, TForm& form);
+    // Waits for the window's first paint (its Expose, or the bound) while
+    // serving the clipboard, and gives it to the form; a close request
+    // closes it. True when the run is done: the form closed without an
+    // error for the error box, the server gone, or (`endOnSignal`) a signal.
+    bool paintWindow(TApplication& app, TForm& form, bool endOnSignal);
+    // The rest of a one-shot window left to the child: its paint, then the
+    // window's end. Nothing without one.
+    void finishWindow();
+    // The serving child's first work: the rest of the window, then the
+    // clipboard manager's hand-off; false when the text needs no serving.
+    bool beforeServingInChild();
     void runInteractiveWindow(TApplication& app, TForm& form);
     // Under Xwayland, with the one-shot window still shown: the clipboard
     // taken again once the window has focus, so the compositor sees an owner
@@ -68,6 +81,7 @@ private:
     void finishTransfers() override;
     bool keptElsewhere() override;
     bool serveOnInChild() override;
+    void endOneShot() override;
     const std::string& text() const override { return owner_->text(); }
     posix::KeeperArgument takeOverArgument() const override { return owner_->ownershipTime(); }
     void keeperAnswered(bool holds) override;
@@ -82,8 +96,15 @@ private:
     // child: the text is handed to a keeper at the end.
     bool toolkitMayBeLoaded_ = false;
     // Asked with the one-shot run's take of the clipboard, answered at its
-    // end.
+    // end (by the serving child).
     std::unique_ptr<ManagerQuestion> managerQuestion_;
+    // The one-shot window, and the form it shows, until its first paint:
+    // kept past runPlainWindow() when that paint is the child's.
+    std::unique_ptr<PlainWindow> window_;
+    TApplication* app_ = nullptr;
+    TForm* form_ = nullptr;
+    // A child finishes the window of a run that has nothing to serve.
+    bool windowLeftToChild_ = false;
 };
 
 std::unique_ptr<X11Platform> createX11Platform();

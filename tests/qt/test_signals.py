@@ -3,10 +3,11 @@ closed, a logout or kill) ends as a close does: its last copy outlives it,
 and its caller sees the signal that ended it."""
 
 import signal
+import subprocess
 import unittest
 
 from support.desktop import DesktopTestCase
-from support.xsession import wait_until
+from support.xsession import DULMO, stop_process, wait_until
 
 
 class EndedBySignal(DesktopTestCase):
@@ -39,6 +40,18 @@ class EndedBySignal(DesktopTestCase):
         self.assertEqual(process.stderr.read(), b"")
         self.assertEqual(self.clipboard(), b"what the user had")
         self.assertEqual(self.x.keepers(), [])
+
+    def test_a_hangup_ignored_by_the_caller_stays_ignored(self):
+        # As under nohup: the hang-up changes nothing, the next signal ends it.
+        process = subprocess.Popen([DULMO, "one", "two"], env=self.x.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        self.addCleanup(stop_process, process)
+        self.wait_for_main_window()
+        process.send_signal(signal.SIGHUP)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.wait_for_end(process), -signal.SIGTERM)
+        self.assertEqual(process.stderr.read(), b"")
 
 
 if __name__ == "__main__":

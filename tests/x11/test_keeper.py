@@ -276,7 +276,9 @@ class ClipboardManager(XTestCase):
         for text in (b"managed", bytes(65 + i % 26 for i in range(100_000))):
             with self.subTest(len(text)):
                 self.copy(text)
-                self.assertEqual(self.x.keepers(), [])
+                # The run's child, which asked the manager after the run had
+                # ended, ends once the manager has the text.
+                self.assertTrue(self.x.wait_for_no_keeper(), self.x.keepers())
                 self.assertEqual(self.clipboard(), text)
 
 
@@ -325,7 +327,9 @@ class SilentClipboardManager(XTestCase):
         for text in (b"kept", "テキスト".encode()):
             with self.subTest(text):
                 self.copy(text)
-                self.assertEqual(len(self.x.keepers()), 1)
+                # The run before's child gives up on the manager once this
+                # run's copy is the clipboard's.
+                self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
                 self.assertEqual(self.clipboard(), text)
 
 

@@ -157,44 +157,27 @@ class RacingCopies(XTestCase):
         self.assertIn(self.clipboard(), texts)
 
 
-class EndedBySignal(XTestCase):
-    """A one-argument run that a signal ends before its hand-off hands its
-    text off first. Its window is held unmapped, so that the run waits for
-    its paint (up to 5 s) while it already owns the clipboard."""
+class SignalsAfterTheRun(XTestCase):
+    """A one-argument run ends once its text is owned; what serves the text
+    on (and finishes the window, held unmapped here) is in a session of its
+    own: a signal to the caller's process group afterwards (Ctrl+C in its
+    terminal, the terminal closed) ends nothing that keeps the text."""
 
     def setUp(self):
         super().setUp()
         self.hold_windows_unmapped()
 
-    def start_holding(self, text, ignore_hangup=False):
-        run = subprocess.Popen([DULMO, text], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE,
-                               preexec_fn=(lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)) if ignore_hangup
-                               else None)
-        self.addCleanup(stop_process, run)
-        self.assertTrue(wait_until(lambda: self.clipboard() == text, step=0.01))
-        return run
-
-    def test_the_text_is_handed_off_and_the_run_ends_by_the_signal(self):
+    def test_a_signal_to_the_callers_group_leaves_the_text_served(self):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             name = signal.Signals(number).name
             with self.subTest(name):
-                text = f"interrupted by {name}".encode()
-                run = self.start_holding(text)
-                run.send_signal(number)
-                _, errors = run.communicate(timeout=PROMPT)
-                self.assertEqual((run.returncode, errors), (-number, b""))
+                text = f"served after {name}".encode()
+                script = f'"{DULMO}" "$1" || exit 2; kill -{name[3:]} 0'
+                caller = subprocess.run(["sh", "-c", script, "sh", text], env=self.x.env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, timeout=PROMPT, start_new_session=True)
+                self.assertEqual((caller.returncode, caller.stderr), (-number, b""))
                 self.assertEqual(self.clipboard(), text)
                 self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
-
-    def test_a_hangup_ignored_by_the_caller_stays_ignored(self):
-        # As under nohup: the hang-up changes nothing, the next signal ends it.
-        run = self.start_holding(b"under nohup", ignore_hangup=True)
-        run.send_signal(signal.SIGHUP)
-        run.send_signal(signal.SIGTERM)
-        _, errors = run.communicate(timeout=PROMPT)
-        self.assertEqual((run.returncode, errors), (-signal.SIGTERM, b""))
-        self.assertEqual(self.clipboard(), b"under nohup")
 
 
 class NoDisplay(unittest.TestCase):

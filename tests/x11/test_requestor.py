@@ -362,10 +362,11 @@ class ManagerProtocol(RequestorTestCase):
         request = self.r.next_event(X.SelectionRequest)
         self.assertEqual((self.r.name(request.selection), self.r.name(request.target)),
                          ("CLIPBOARD_MANAGER", "SAVE_TARGETS"))
-        saved = answer(request)
+        # The manager is asked once the run has ended, by what serves on
+        # after it: the run's status never waits for the manager's answer.
         out, err = run.communicate(timeout=PROMPT)
         self.assertEqual((run.returncode, err), (0, b""))
-        return saved
+        return answer(request)
 
     def test_manager_that_saves_gets_the_exact_text_and_no_keeper_starts(self):
         for text in (b"to the manager", LARGE):
@@ -377,7 +378,7 @@ class ManagerProtocol(RequestorTestCase):
                     self.r.notify(request, request.property)
                     return data
                 self.assertEqual(self.run_against_manager(text, save), text)
-                self.assertEqual(self.x.keepers(), [])
+                self.assertTrue(self.x.wait_for_no_keeper(), self.x.keepers())
 
     def test_manager_that_refuses_or_never_answers_leaves_it_to_the_keeper(self):
         answers = {"refuses": lambda request: self.r.notify(request, X.NONE),

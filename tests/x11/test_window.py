@@ -6,7 +6,7 @@ from Xlib import X, Xatom
 
 from support.requestor import Requestor
 from support.window_watch import WindowWatch
-from support.xsession import DULMO, PROMPT, XTestCase
+from support.xsession import DULMO, PROMPT, XTestCase, wait_until
 
 SCREEN = (1280, 1024)
 OUTER = (529, 411)
@@ -54,20 +54,24 @@ class PlainWindow(XTestCase):
         blue, green, red = image.data[0], image.data[1], image.data[2]
         return red, green, blue
 
-    def test_the_run_waits_for_its_paint(self):
-        # Until the window manager maps the window there is no paint, so the
-        # text is on the clipboard while the run is still under way.
+    def test_the_run_ends_at_the_take_and_its_window_waits_for_its_paint(self):
+        # The run the caller waits for ends once the text is owned; the
+        # window stays, unmapped, until the window manager maps it, and
+        # closes at its first paint. The text is served all along.
         run = subprocess.Popen([DULMO, "while open"], env=self.x.env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         request = self.wm.next_event(X.MapRequest)
-        self.assertIsNone(run.poll())
-        self.assertEqual(self.clipboard(), b"while open")
-        self.assertIsNone(run.poll())
-        request.window.map()
-        self.wm.d.flush()
         self.assertEqual(run.wait(timeout=PROMPT), 0)
+        self.assertEqual(run.stderr.read(), b"")
         self.assertEqual(self.clipboard(), b"while open")
-
+        window = request.window
+        window.change_attributes(event_mask=X.StructureNotifyMask)
+        self.assertEqual(window.get_wm_name(), "Dulmo")
+        window.map()
+        self.wm.d.flush()
+        self.assertEqual(self.wm.next_event(X.DestroyNotify).window, window)
+        self.assertEqual(self.clipboard(), b"while open")
+        self.assertEqual(len(self.x.keepers()), 1)
 
     def test_once_another_client_takes_the_clipboard_the_run_stops_serving_and_keeps_nothing(self):
         run = subprocess.Popen([DULMO, "superseded"], env=self.x.env, stdin=subprocess.DEVNULL,
@@ -82,19 +86,37 @@ class PlainWindow(XTestCase):
         self.wm.d.flush()
         out, err = run.communicate(timeout=PROMPT)
         self.assertEqual((run.returncode, err), (0, b""))
-        self.assertEqual(self.x.keepers(), [])
+        # The window still flashes; then nothing of the run stays.
+        self.assertTrue(self.x.wait_for_no_keeper())
         self.assertEqual(self.clipboard(), b"newer")
 
-    def test_the_run_ends_when_the_server_goes_away_before_its_paint(self):
+    def test_a_server_that_goes_away_before_the_paint_ends_what_the_run_left(self):
+        # The run has ended, with its text owned; the server's end ends its
+        # serving child, which was waiting for the window's paint.
         run = subprocess.Popen([DULMO, "lost"], env=self.x.env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.wm.next_event(X.MapRequest)
-        self.x.kill()
         out, err = run.communicate(timeout=PROMPT)
-        self.assertEqual(run.returncode, 1)
-        self.assertEqual(err.count(b"\n"), 1)
-        self.assertIn(b"X server", err)
+        self.assertEqual((run.returncode, err), (0, b""))
+        self.assertEqual(len(self.x.keepers()), 1)
+        self.x.kill()
+        self.assertTrue(self.x.wait_for_no_keeper())
+
+    def test_a_run_without_text_leaves_its_window_to_a_child_that_ends_with_it(self):
+        run = subprocess.Popen([DULMO], env=self.x.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        request = self.wm.next_event(X.MapRequest)
+        out, err = run.communicate(timeout=PROMPT)
+        self.assertEqual((run.returncode, out, err), (0, b"", b""))
+        # It keeps nothing, and goes by the program's name.
         self.assertEqual(self.x.keepers(), [])
+        self.assertEqual(len(self.x.processes("dulmo")), 1)
+        window = request.window
+        window.change_attributes(event_mask=X.StructureNotifyMask)
+        window.map()
+        self.wm.d.flush()
+        self.assertEqual(self.wm.next_event(X.DestroyNotify).window, window)
+        self.assertTrue(wait_until(lambda: not self.x.processes("dulmo")))
 
 
 class UnderOpenbox(XTestCase):

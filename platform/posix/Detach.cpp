@@ -22,6 +22,18 @@ namespace dulmo::posix {
 namespace {
 
 void resetSignals() {
+    // A signal still pending here came while this process was in the
+    // caller's process group, blocked as the caller had it (Ctrl+C, or a
+    // hang-up, right after the run): it was meant for the caller, which has
+    // handled it. Ignoring a signal discards its pending instances, so none
+    // of them ends the keeper once its signals are unblocked.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&pending, signal) == 1) ::sigaction(signal, &ignore, nullptr);
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);

@@ -208,7 +208,8 @@ class OwnerChanges(XTestCase):
                 self.assertEqual(len(owners), 1, owners)
                 self.assertEqual(self.clipboard(), text)
                 self.assertEqual(self.owners_seen(watcher), [])
-                self.assertEqual(len(self.x.keepers()), 1)
+                # The run before's process ends once this copy is the clipboard's.
+                self.assertTrue(wait_until(lambda: len(self.x.keepers()) == 1), self.x.keepers())
 
 
 class Load(XTestCase):

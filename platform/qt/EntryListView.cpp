@@ -5,15 +5,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "platform/qt/EntryDelegate.h"
+
 namespace dulmo::qt {
 
 EntryListView::EntryListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row has the height of the first: the view lays out any number of
-    // entries without measuring each one.
+    // Every row has the sample row's size: the view lays out any number of
+    // entries without measuring each one. The delegate makes that size as
+    // wide as the widest entry, once measured.
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
+    delegate_ = new EntryDelegate(this);
+    setItemDelegate(delegate_);
     // Shift+F10 is the keyboard's right-click on Windows and the desktops
     // alike; the Menu key comes as a context menu event of its own.
     auto* menuKey = new QAction(this);
@@ -21,6 +26,12 @@ EntryListView::EntryListView(QWidget* parent) : QListView(parent) {
     menuKey->setShortcutContext(Qt::WidgetShortcut);
     connect(menuKey, &QAction::triggered, this, [this] { openShortcutMenuFromKeyboard(); });
     addAction(menuKey);
+}
+
+void EntryListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    // The first rows are on screen: the others are measured from now on.
+    delegate_->startMeasuring();
 }
 
 void EntryListView::mouseDoubleClickEvent(QMouseEvent* event) {

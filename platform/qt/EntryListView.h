@@ -11,6 +11,8 @@
 
 namespace dulmo::qt {
 
+class EntryDelegate;
+
 class EntryListView : public QListView {
 public:
     explicit EntryListView(QWidget* parent);
@@ -21,6 +23,7 @@ public:
     std::function<void(const QPoint& globalPosition)> onShortcutMenu;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -32,6 +35,8 @@ private:
     // view; at the list's top left when there is none.
     QPoint keyboardMenuPosition();
     void openShortcutMenuFromKeyboard();
+
+    EntryDelegate* delegate_ = nullptr;
 };
 
 }  // namespace dulmo::qt

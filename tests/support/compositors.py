@@ -456,13 +456,15 @@ class Compositor:
         return helper
 
 
-def _ask(helper, line, what):
-    """Sends one command line to a helper and waits for its answer line."""
+def _ask(helper, line, what, answers=("ok",)):
+    """Sends one command line to a helper and waits for its answer line, one
+    of `answers` (else the helper failed)."""
     helper.stdin.write(line + "\n")
     helper.stdin.flush()
     answer = helper.stdout.readline().strip()
-    if answer != "ok":
+    if answer not in answers:
         raise CompositorError(f"{what}: {line!r} answered {answer!r}")
+    return answer
 
 
 def sway_views(tree):
@@ -647,14 +649,14 @@ class Kwin(Compositor):
         """The seat's pointer and keyboard: move(x, y), click(), key(), chord()."""
         return FakeInput(self)
 
-    def _ask_session(self, line):
+    def _ask_session(self, line, answers=("ok",)):
         if self._session_helper is None or self._session_helper.poll() is not None:
             self._session_helper = self.start_helper(["/usr/bin/python3", "-B", self.SESSION_HELPER],
                                                      env=self.env(x11=False))
             greeting = self._session_helper.stdout.readline().strip()
             if greeting != "ok":
                 raise CompositorError(f"kwin_session.py did not start: {greeting!r}")
-        _ask(self._session_helper, line, "kwin session")
+        return _ask(self._session_helper, line, "kwin session", answers)
 
     def windows(self):
         """kwin's windows as a KWin script sees them: dicts with caption, pid,
@@ -673,8 +675,10 @@ class Kwin(Compositor):
         return [json.loads(line.split(prefix, 1)[1]) for line in log.splitlines() if prefix in line]
 
     def screenshot(self, path):
-        """The workspace as a P6 PPM at `path` (a path the session's user may write)."""
-        self._ask_session(f"screenshot {path}")
+        """The workspace as a P6 PPM at `path` (a path the session's user may
+        write); False where this kwin has no screenshot interface (see
+        kwin_session.py)."""
+        return self._ask_session(f"screenshot {path}", ("ok", "unavailable")) == "ok"
 
     def _launch_command(self):
         binary = os.path.join(self.state, "kwin_wayland")

@@ -8,7 +8,10 @@ takes one command a line and answers "ok" or "error: ...":
                       "dulmo-windows-end TOKEN" (print() output goes nowhere
                       else; the script may run after the answer)
     screenshot PATH   the whole workspace as a binary PPM (P6) at PATH, at
-                      the compositor's logical size
+                      the compositor's logical size; "unavailable" where
+                      kwin has no screenshot interface (kwin 6 has it only
+                      when it composites with OpenGL, which its virtual
+                      backend does only on a GPU's render node)
 
 kwin must run with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 for the screenshot.
 """
@@ -68,11 +71,20 @@ def run_script(bus, number):
     raise ValueError(f"kwin has no object for the script {number}")
 
 
+class Unavailable(Exception):
+    pass
+
+
 def screenshot(bus, path):
     shots = dbus.Interface(bus.get_object(KWIN, "/org/kde/KWin/ScreenShot2"), "org.kde.KWin.ScreenShot2")
     reader, writer = os.pipe()
     try:
         info = shots.CaptureWorkspace({"native-resolution": False}, dbus.types.UnixFd(writer))
+    except dbus.DBusException as error:
+        os.close(reader)
+        if error.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject":
+            raise Unavailable() from error
+        raise
     finally:
         os.close(writer)
     with os.fdopen(reader, "rb") as pipe:
@@ -100,6 +112,9 @@ def main():
                 screenshot(bus, words[1])
             else:
                 raise ValueError(f"unknown command {line.strip()!r}")
+        except Unavailable:
+            print("unavailable", flush=True)
+            continue
         except Exception as error:  # the test that asked reports it
             print("error:", error, flush=True)
             continue

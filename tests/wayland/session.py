@@ -9,6 +9,7 @@ import glob
 import json
 import os
 import subprocess
+import time
 
 from support.compositors import CompositorError, VirtualPointer, sway_views
 from support.xsession import DULMO, PROMPT, wait_until
@@ -177,7 +178,8 @@ class _Client:
 
 class ListWindow:
     """dulmo's list window under a compositor of the session: started, its
-    rows found on a screenshot, double-clicked through `pointer`, closed.
+    rows found on a screenshot (or, without one, by what double-clicks
+    copy), double-clicked through `pointer`, closed.
     Subclasses say how the compositor lists the window (settled()), where its
     surface is (content()), how the output is taken (picture()) and the ways
     it is closed (CLOSES: a name for each, close() takes one)."""
@@ -191,6 +193,7 @@ class ListWindow:
         """Starts a list run; (its process, its view) once the compositor
         lists the window settled where it stays."""
         self.stop()  # an earlier run's, reaped with its pipes
+        self.entries = entries
         self.process = start_dulmo(self.desktop, *entries, env=env or self.env, stderr=stderr, program=program)
         seen = []
 
@@ -233,7 +236,9 @@ class ListWindow:
 
     def row_centres(self, count):
         """Where the entries are: one click selects the first (copying
-        nothing), and its highlight gives the rows' top and pitch."""
+        nothing), and its highlight gives the rows' top and pitch. Where the
+        compositor gives no picture of its output, what double-clicks copy
+        tells instead (rows_by_copies)."""
         x, y, width, height = self.content()
         menu_bar = height - LIST_HEIGHT
         probe = x + width - 20
@@ -246,16 +251,67 @@ class ListWindow:
             # drawn the click still shows an earlier selection.
             self.pointer.click(x + 10, clicked)
             picture = self.picture()
+            if picture is None:
+                return "no picture"
             rows = [row for row in range(y, y + height) if picture.is_highlight(probe, row)]
             whole = rows and rows[-1] - rows[0] + 1 == len(rows)
             return rows if whole and rows[0] <= clicked <= rows[-1] else None
         # Apart by more than a double-click's interval: two of these clicks
         # must not make one.
         rows = wait_until(highlight, step=0.6)
+        if rows == "no picture":
+            return self.rows_by_copies(count, y + menu_bar, clicked)
         if not rows:
             raise CompositorError("the first entry did not show as selected")
         top, pitch = rows[0], len(rows)
         return [top + pitch * index + pitch // 2 for index in range(count)]
+
+    def copied_at(self, y):
+        """The entry a double-click at height `y` copies. Another client's
+        copy just before tells this run's copy from an earlier one."""
+        mark = f"mark {time.monotonic()}".encode()
+        self.desktop.wl_copy(mark)
+        if paste_once_it_is(self.desktop, mark) != mark:
+            raise CompositorError("wl-copy's mark never became the selection")
+        copied = []
+
+        def double_click_copied():
+            self.double_click_row(y)
+            return wait_until(lambda: copied.append(paste(self.desktop)) or copied[-1] != mark, within=2)
+        # Again until it copies: the window may take input only a little
+        # after the compositor lists it.
+        if not wait_until(double_click_copied, step=0.6):
+            raise CompositorError(f"a double-click at {y} copied nothing")
+        return copied[-1]
+
+    def rows_by_copies(self, count, top, inside):
+        """Where the entries are, found by what double-clicks copy: `inside`
+        is a height in the first row; each next row is met going down in
+        steps of STEP (less than any row's height), and its first height is
+        found by halving that step. Adjacent entries must differ."""
+        STEP = 4
+        starts = [top]
+        low = inside
+        for index in range(1, min(count, 3)):
+            high = low + STEP
+            for _ in range(100):
+                copied = self.copied_at(high)
+                if copied != self.entries[index - 1]:
+                    break
+                low, high = high, high + STEP
+            if copied != self.entries[index]:
+                raise CompositorError(f"going down from entry {index - 1} at {low}, {high} copied {copied!r}")
+            while high - low > 1:
+                middle = (low + high) // 2
+                if self.copied_at(middle) == self.entries[index]:
+                    high = middle
+                else:
+                    low = middle
+            starts.append(high)
+            low = high
+        pitch = starts[-1] - starts[-2] if len(starts) > 2 else starts[1] - top
+        first = starts[1] - pitch
+        return [first + pitch * index + pitch // 2 for index in range(count)]
 
     def double_click_row(self, y):
         self.pointer.move(self.content()[0] + 40, y)
@@ -319,9 +375,10 @@ BTN_RIGHT = 0x111
 
 class KwinListWindow(ListWindow):
     """The list window under the session's kwin: listed by a KWin script,
-    seen through kwin's screenshot interface, clicked and typed at through
-    fake input, closed by Alt+X, by the menu bar's 閉じる(X), by the
-    shortcut menu's or by the close box of kwin's decoration."""
+    seen through kwin's screenshot interface where it has one, clicked and
+    typed at through fake input, closed by Alt+X, by the menu bar's
+    閉じる(X), by the shortcut menu's or by the close box of kwin's
+    decoration."""
 
     CLOSES = ("alt_x", "menu_bar_command", "shortcut_menu", "close_box")
 
@@ -347,8 +404,7 @@ class KwinListWindow(ListWindow):
 
     def picture(self):
         path = os.path.join(self.desktop.runtime_dir, "screenshot.ppm")
-        self.desktop.screenshot(path)
-        return Picture(path)
+        return Picture(path) if self.desktop.screenshot(path) else None
 
     def close_by_alt_x(self):
         self.pointer.chord(KEY_LEFTALT, KEY_X)

@@ -34,6 +34,13 @@ using KeeperArgument = std::uint32_t;
 inline constexpr KeeperTextSize KeeperTextLimit = KeeperTextSize{256} << 20;
 
 inline constexpr char KeeperTake = 'T';
+// Take, then go on listening on the channel: each KeeperReplace (followed
+// by a text framed as the first) makes that text the clipboard, answered by
+// a status byte, so that a list window's every copy is set once, by the
+// keeper that will keep it. The channel's end leaves the keeper serving the
+// last one.
+inline constexpr char KeeperTakeAndListen = 'L';
+inline constexpr char KeeperReplace = 'R';
 inline constexpr char KeeperHolds = '1';
 inline constexpr char KeeperFailed = '0';
 
@@ -58,21 +65,32 @@ inline bool readKeeperText(std::string& text) {
 
 // The keeper's side: the command and its argument; false when the channel
 // ended instead (not needed after all) or brought something else.
-inline bool readKeeperCommand(KeeperArgument& argument) {
-    char command = 0;
-    return readExactly(0, &command, 1) && command == KeeperTake &&
+inline bool readKeeperCommand(char& command, KeeperArgument& argument) {
+    return readExactly(0, &command, 1) && (command == KeeperTake || command == KeeperTakeAndListen) &&
            readExactly(0, reinterpret_cast<char*>(&argument), sizeof argument);
+}
+
+// The keeper's side, while it listens: a replacement's text; false when the
+// channel ended or brought something else.
+inline bool readKeeperReplacement(std::string& text) {
+    char command = 0;
+    return readExactly(0, &command, 1) && command == KeeperReplace && readKeeperText(text);
+}
+
+// The keeper's side: its standard input and output become /dev/null.
+inline void endKeeperChannel() {
+    const int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull < 0) return;
+    ::dup2(devNull, 0);
+    ::dup2(devNull, 1);
+    if (devNull > 2) ::close(devNull);
 }
 
 // The keeper's side: ends the conversation with the program; from here on
 // the streams are /dev/null.
 inline void answerKeeperStatus(char status) {
     (void)!::write(1, &status, 1);
-    const int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull < 0) return;
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    if (devNull > 2) ::close(devNull);
+    endKeeperChannel();
 }
 
 }  // namespace dulmo::posix

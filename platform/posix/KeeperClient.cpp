@@ -58,7 +58,46 @@ TakeOverAnswer KeeperClient::takeOver(KeeperArgument argument, std::string& diag
     return status == KeeperFailed ? TakeOverAnswer::Refused : TakeOverAnswer::NoAnswer;
 }
 
+bool KeeperClient::holdText(const std::string& text, std::string& diagnosis) {
+    const bool wasHolding = holding_;
+    if (handOn(text, diagnosis)) return true;
+    // The keeper that held the last copy may have ended since (another
+    // client's copy replaced it): a new one takes this copy.
+    return wasHolding && handOn(text, diagnosis);
+}
+
+bool KeeperClient::handOn(const std::string& text, std::string& diagnosis) {
+    char status = 0;
+    if (!holding_) {
+        if (!start(text, diagnosis)) return false;
+        char command[1 + sizeof(KeeperArgument)] = {KeeperTakeAndListen};
+        if (sendAll(channel_, command, sizeof command, answerMilliseconds))
+            status = receiveByte(channel_, answerMilliseconds);
+    } else if (sendAll(channel_, &KeeperReplace, 1, answerMilliseconds) &&
+               sendKeeperText(channel_, text, answerMilliseconds)) {
+        status = receiveByte(channel_, answerMilliseconds);
+    }
+    holding_ = status == KeeperHolds;
+    if (holding_) return true;
+    // One that refused or gave no answer is ended, so that it cannot set an
+    // older text later.
+    ::close(channel_);
+    channel_ = -1;
+    if (pid_ > 0) endNow(pid_);
+    pid_ = -1;
+    diagnosis = messages::keeperDidNotTakeOver(kind_.name);
+    return false;
+}
+
 void KeeperClient::standDown() {
+    if (holding_) {
+        // Our end's close leaves it serving; it is reparented once we exit.
+        ::close(channel_);
+        channel_ = -1;
+        pid_ = -1;
+        holding_ = false;
+        return;
+    }
     if (!started()) return;
     // The socket's end tells the keeper it is not needed; its own end closes
     // when it exits.

@@ -52,16 +52,29 @@ public:
     // kept), with the diagnosis filled in.
     TakeOverAnswer takeOver(KeeperArgument argument, std::string& diagnosis);
 
+    // The list window's copies: the first starts the keeper and has it take
+    // the clipboard with `text`, each later one hands it the new text; so
+    // the window's close sets nothing again. False, with the diagnosis, when
+    // the keeper did not (then it has been ended, and the next call starts
+    // a new one).
+    bool holdText(const std::string& text, std::string& diagnosis);
+    // The keeper holds the window's last copy and serves it on.
+    bool holding() const { return holding_; }
+
     // The keeper is not needed: it ends without taking anything. Waits for
     // it to be gone, within a bound; one still there after it is killed, so
-    // no idle keeper outlives the program.
+    // no idle keeper outlives the program. One that holds the window's
+    // copy (holdText) is only let go: it serves on.
     void standDown();
 
 private:
+    bool handOn(const std::string& text, std::string& diagnosis);
+
     const KeeperKind& kind_;
     DetachedHelper executable_;
     int channel_ = -1;
     pid_t pid_ = -1;
+    bool holding_ = false;
 };
 
 }  // namespace dulmo::posix

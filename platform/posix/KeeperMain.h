@@ -6,6 +6,7 @@
 // goes. Each display supplies only its part: the protocol that gets ready,
 // takes and serves.
 
+#include <functional>
 #include <string>
 
 #include "platform/posix/KeeperChannel.h"
@@ -25,6 +26,13 @@ public:
     // Serves until another client takes the clipboard or the display goes,
     // then the transfers already under way.
     virtual void serveUntilReplaced() = 0;
+    // While serving, also watches `descriptor` (-1: no longer), and calls
+    // `onReadable` when it is readable. A display that cannot ignores it,
+    // and is never asked to listen.
+    virtual void listenTo(int /*descriptor*/, std::function<void()> /*onReadable*/) {}
+    // Makes `text` the clipboard in place of the one it holds; true once
+    // the display confirms it.
+    virtual bool replace(std::string /*text*/) { return false; }
 };
 
 // The keeper's whole life; its exit status.

@@ -58,7 +58,18 @@ bool WaylandPlatform::setClipboardText(std::string_view text) {
         tooFewDescriptors_ = true;
         return true;
     }
-    if (connection_->offersDataControl()) return select(std::string(text));
+    if (connection_->offersDataControl()) {
+        // A list window's copies go to the keeper, which sets each once
+        // and serves the last after the close: the close then changes
+        // nothing that a clipboard history sees. Without a keeper that
+        // takes it, our own source serves it until the close hands it on.
+        std::string ignored;
+        if (toolkitLoaded_ && keeper_.holdText(std::string(text), ignored)) {
+            source_.reset();
+            return true;
+        }
+        return select(std::string(text));
+    }
     // Without data-control only a focused surface may set the selection:
     // the one-shot window does, once the keyboard enters it; in the list
     // window Qt's clipboard does, from Qt's own connection. What the

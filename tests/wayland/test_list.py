@@ -1,13 +1,15 @@
 """The list run as a native Wayland client under sway and kwin without
 Xwayland: the window on Qt's own Wayland platform, a double-click copying
-through our data-control source, and the keeper that serves the last copy
-once the window has closed, until another client copies."""
+through the keeper, which sets each copy once and serves the last one once
+the window has closed, until another client copies."""
 
 import os
 import re
 import shutil
 import signal
+import subprocess
 import tempfile
+import threading
 
 from support.compositors import HEIGHT, TRACE_ID, WIDTH, CompositorTestCase, Kwin, Sway
 from support.xsession import BIN_DIR, BUILD_DIR, wait_until
@@ -61,6 +63,34 @@ class ListChecks:
                 self.desktop.wl_copy(b"later")
                 self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
                 self.assertEqual(paste(self.desktop), b"later")
+
+    def watch_history(self):
+        """What a clipboard history sees: wl-paste --watch, one line per
+        selection (the texts here hold no newline); a list that fills as it
+        reads."""
+        watcher = self.desktop.popen(["wl-paste", "--watch", "sh", "-c", "cat; echo"],
+                                     env=wayland_env(self.desktop), stdout=subprocess.PIPE)
+        self.addCleanup(self.desktop.end, watcher)
+        seen = []
+        reader = threading.Thread(target=lambda: seen.extend(line.rstrip(b"\n") for line in watcher.stdout),
+                                  daemon=True)
+        reader.start()
+        return seen
+
+    def test_a_history_sees_one_entry_per_copy_and_none_at_the_close(self):
+        self.desktop.wl_copy(b"before")
+        seen = self.watch_history()
+        self.assertTrue(wait_until(lambda: seen == [b"before"]), seen)
+        entries = [b"first", b"second", b"third"]
+        self.window.start(*entries)
+        for y, entry in zip(self.window.row_centres(len(entries)), entries):
+            self.window.double_click_row(y)
+            self.assertTrue(wait_until(lambda: seen[-1:] == [entry]), seen)
+        self.close()
+        # A copy after the close: whatever the close set comes before it.
+        self.desktop.wl_copy(b"marker")
+        self.assertTrue(wait_until(lambda: seen[-1:] == [b"marker"]), seen)
+        self.assertEqual(seen, [b"before", *entries, b"marker"])
 
     def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
         self.window.start(b"first", b"second")

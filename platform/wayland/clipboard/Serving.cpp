@@ -45,6 +45,8 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
         const bool reading = roomForMorePastes(transfers);
         fds.push_back({connection.descriptor(),
                        static_cast<short>((reading ? POLLIN : 0) | (moreToSend ? POLLOUT : 0)), 0});
+        const int also = connection.alsoWatched();
+        if (also >= 0) fds.push_back({also, POLLIN, 0});
         transfers.appendPollDescriptors(fds);
         const int ready =
             ::poll(fds.data(), fds.size(), posix::millisecondsUntil(std::min(until, transfers.nextDeadline())));
@@ -54,6 +56,8 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
             wl_display_cancel_read(display);
         }
         transfers.progress();
+        // After the read: what it does may talk to the compositor.
+        if (ready > 0 && also >= 0 && fds[1].revents) connection.alsoWatchedReadable();
         if (Clock::now() >= until) {
             dispatchArrived(connection);
             return;

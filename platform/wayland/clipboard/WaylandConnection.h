@@ -12,6 +12,7 @@
 #include "platform/wayland/clipboard/WaylandClient.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,18 @@ public:
     bool lost() const;
     void markLost() { lost_ = true; }
 
+    // A descriptor the serving loop watches beside the connection (-1:
+    // none), and what it does once that is readable.
+    void watchAlso(int descriptor, std::function<void()> onReadable) {
+        alsoWatched_ = descriptor;
+        onAlsoWatchedReadable_ = std::move(onReadable);
+    }
+    int alsoWatched() const { return alsoWatched_; }
+    void alsoWatchedReadable() {
+        // A copy: the call may change what is watched.
+        if (const auto onReadable = onAlsoWatchedReadable_) onReadable();
+    }
+
 private:
     explicit WaylandConnection(wl_display* display) : display_(display) {}
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -105,6 +118,8 @@ private:
     std::vector<std::unique_ptr<Output>> outputs_;
     bool lost_ = false;
     int roundTrips_ = 0;
+    int alsoWatched_ = -1;
+    std::function<void()> onAlsoWatchedReadable_;
 };
 
 }  // namespace dulmo::wayland

@@ -40,6 +40,19 @@ public:
         return !connection_->lost() && !source_->cancelled();
     }
 
+    void listenTo(int descriptor, std::function<void()> onReadable) override {
+        connection_->watchAlso(descriptor, std::move(onReadable));
+    }
+
+    bool replace(std::string text) override {
+        auto source = std::make_unique<TextSource>(*device_, transfers_, text);
+        source->setSelection();
+        // The old source goes once the new one is the selection.
+        source_ = std::move(source);
+        connection_->roundtrip();
+        return !connection_->lost() && !source_->cancelled();
+    }
+
     void serveUntilReplaced() override {
         serve(*connection_, transfers_, Clock::time_point::max(), [&] { return !source_->cancelled(); });
         posix::finishTransfers(ServedSelection{*connection_, transfers_});

@@ -13,7 +13,9 @@
 #       Explorer's Send To menu, the folder to PATH and an App Path, and
 #       registers an uninstaller that removes them again (see
 #       cmake/NSIS.template.in for its switches).
-# and beside each a .sha256 file ("HASH  NAME", as sha256sum writes it).
+# and beside each a .sha256 file ("HASH  NAME", as sha256sum writes it);
+# packages/manifests/ gets a scoop manifest of the zip and a winget manifest
+# set of the installer (cmake/WindowsManifests.cmake).
 
 install(TARGETS dulmo RUNTIME DESTINATION .)
 configure_file(platform/win32/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE WIN32)
@@ -46,5 +48,17 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME dulmo.exe)
 # installer's version information.
 set(CPACK_NSIS_URL_INFO_ABOUT "${DULMO_HOMEPAGE}")
 set(CPACK_DULMO_COPYRIGHT "${DULMO_COPYRIGHT}")
+
+# The package managers' manifests (cmake/WindowsManifests.cmake), made
+# after each package. Where the packages are published: the project has no
+# such place yet, so the default is in the .invalid domain, which is
+# reserved never to resolve; a packager sets theirs with
+# -DDULMO_DOWNLOAD_URL=https://... (the folder that holds this version's
+# packages, by their names).
+set(DULMO_DOWNLOAD_URL "https://dulmo.invalid/download" CACHE STRING
+    "Where the Windows packages are published, for the scoop and winget manifests")
+set(CPACK_DULMO_DOWNLOAD_URL "${DULMO_DOWNLOAD_URL}")
+set(CPACK_DULMO_HOMEPAGE "${DULMO_HOMEPAGE}")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/WindowsManifests.cmake)
 
 include(CPack)

@@ -19,8 +19,9 @@ TEST_PACKAGES=(xvfb xauth xclip xsel xdotool openbox wmctrl x11-utils xfce4-sett
                fonts-ipafont-gothic imagemagick python3-xlib
                desktop-file-utils xdg-utils libglib2.0-bin man-db groff-base lintian dpkg-dev debootstrap)
 # The Windows build, cross-compiled and run under Wine, and its installer
-# (NSIS); a Japanese locale gives Wine the code page 932, an English one 1252.
-TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis)
+# (NSIS); a Japanese locale gives Wine the code page 932, an English one 1252;
+# python3-yaml reads the winget manifests.
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis python3-yaml)
 # Real Wayland compositors, headless, with their Xwayland (tests/support/
 # compositors.py, bench/compositors), the Wayland side's clipboard clients,
 # D-Bus for kwin's and mutter's sessions and mutter's RemoteDesktop input;

@@ -187,16 +187,19 @@ launch_in_background() {
   dulmo=$!
 }
 
-# The exit status of the run started in the background, once it has ended;
-# "running" when it has not ended within the bound.
-wait_for_exit() {
+# The exit status a run in the background writes to FILE, once it has
+# ended; "running" when it has not ended within TENTHS tenths of a second.
+status_in() {  # status_in FILE TENTHS
   local i
-  for i in $(seq 200); do
-    [ -s "$work/status" ] && { cat "$work/status"; return; }
+  for i in $(seq "$2"); do
+    [ -s "$1" ] && { cat "$1"; return; }
     sleep 0.1
   done
   echo running
 }
+
+# The exit status of the run started in the background (launch_in_background).
+wait_for_exit() { status_in "$work/status" 200; }
 
 probe() { timeout 30 wine "$DULMO_HELPERS/probe.exe" "$@" | tr -d '\r'; }
 field() { sed -n "s/^$1=//p"; }  # field KEY < probe output
@@ -943,14 +946,7 @@ run_setup_in_background() {  # run_setup_in_background SWITCHES
   ) &
 }
 
-setup_status() {
-  local i
-  for i in $(seq 600); do
-    [ -s "$work/setup-status" ] && { cat "$work/setup-status"; return; }
-    sleep 0.1
-  done
-  echo running
-}
+setup_status() { status_in "$work/setup-status" 600; }
 
 # The uninstaller of the installation in WINDOWS-FOLDER, interactively, in
 # the background, as run_setup_in_background runs the installer. _?= runs
@@ -1240,6 +1236,61 @@ case_interactive_installer_asks_to_close_dulmo() {
   check "closed and Retry: the uninstaller ends with 0" 0 "$(setup_status)"
   check "the program is gone" no "$([ -e "$(unix_path "$installed")/dulmo.exe" ] && echo yes || echo no)"
   check "and the entry" "<none>" "$(reg_value "HKCU\\$uninstall_key" DisplayName)"
+}
+
+# The package managers' manifests, as the build makes them: each names this
+# version and its package by the package's name and SHA-256; scoop's
+# command is a file of the zip, in the folder it unpacks into; winget's
+# entry for each scope installs, with its switch, as the entry that winget
+# then looks for (ProductCode the key, its name and version) in that scope's
+# hive.
+case_package_manager_manifests() {
+  start_session
+  use_installer
+  local zip exe manifests
+  zip=$(package zip) exe=$(package exe) manifests="$DULMO_PACKAGE_DIR/manifests"
+  local scoop
+  scoop=$(/usr/bin/python3 - "$manifests/scoop/dulmo.json" "$zip" <<'PY'
+import json, sys, zipfile
+m = json.load(open(sys.argv[1]))
+a = m["architecture"]["64bit"]
+names = zipfile.ZipFile(sys.argv[2]).namelist()
+print(m["version"], a["url"].rsplit("/", 1)[1], a["hash"],
+      "bin-in-zip" if a["extract_dir"] + "/" + m["bin"] in names else "bin-missing")
+PY
+  ) || fatal "the scoop manifest cannot be read"
+  check "scoop: version, package, its hash, the command in the zip" \
+    "$DULMO_VERSION $(basename "$zip") $(sha256sum "$zip" | cut -d' ' -f1) bin-in-zip" "$scoop"
+
+  local winget
+  winget=$(/usr/bin/python3 - "$manifests/winget" <<'PY'
+import sys, yaml
+d = sys.argv[1]
+docs = [yaml.safe_load(open(f"{d}/Dulmo.Dulmo{part}.yaml")) for part in ("", ".installer", ".locale.en-US")]
+print("ids", *sorted({(m["PackageIdentifier"], m["PackageVersion"], m["ManifestVersion"]) for m in docs}))
+print("types", *[m["ManifestType"] for m in docs])
+for i in docs[1]["Installers"]:
+    e = i["AppsAndFeaturesEntries"][0]
+    print("installer", i["Scope"], i["InstallerSwitches"]["Custom"], i["InstallerUrl"].rsplit("/", 1)[1],
+          i["InstallerSha256"].lower(), i["ProductCode"], e["DisplayName"].replace(" ", "_"), e["DisplayVersion"])
+PY
+  ) || fatal "the winget manifests cannot be read"
+  echo "$winget"
+  check "winget: one package, this version" "ids ('Dulmo.Dulmo', '$DULMO_VERSION', '1.6.0')" "$(grep '^ids' <<<"$winget")"
+  check "winget: the three manifests" "types version installer defaultLocale" "$(grep '^types' <<<"$winget")"
+  check "winget: an installer for each scope" "machine user" \
+    "$(awk '$1 == "installer" { print $2 }' <<<"$winget" | sort | xargs)"
+  local scope switch name hash key display version root
+  while read -r _ scope switch name hash key display version; do
+    check "winget $scope: the package and its hash" "$(basename "$exe") $(sha256sum "$exe" | cut -d' ' -f1)" "$name $hash"
+    local status=0
+    run_setup "/S $switch" || status=$?
+    check "winget $scope: $switch installs" 0 "$status"
+    root=HKCU
+    [ "$scope" == machine ] && root=HKLM
+    check "winget $scope: the entry it looks for in $root" "${display//_/ }|$version" \
+      "$(reg_value "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" DisplayName)|$(reg_value "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" DisplayVersion)"
+  done < <(grep '^installer' <<<"$winget")
 }
 
 case_installer_for_all_users() { installer_installs_and_uninstalls AllUsers; }

@@ -36,17 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr DWORD patience = 30000;  // milliseconds
-
-std::string utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
-    return text;
-}
 
 std::wstring windowText(HWND window) {
     wchar_t text[2048] = L"";

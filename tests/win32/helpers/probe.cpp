@@ -35,18 +35,12 @@
 #include <string>
 #include <utility>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr DWORD patience = 20000;  // milliseconds
 constexpr wchar_t mainWindowClass[] = L"DulmoForm";
-
-std::string utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
-    return text;
-}
 
 // Argument `index` as given, in any script: argv holds it only in the ANSI
 // code page.

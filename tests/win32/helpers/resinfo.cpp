@@ -18,15 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "Utf8.h"
 
-std::string utf8(const wchar_t* wide) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-    return text;
-}
+namespace {
 
 std::wstring wide(const char* text) {
     int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);

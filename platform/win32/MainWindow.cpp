@@ -95,10 +95,11 @@ void MainWindow::createLists() {
         auto* model = dynamic_cast<TListBox*>(component.get());
         if (!model) continue;
         // Single selection, unsorted, as the model keeps it; LBS_NOTIFY for
-        // the double-click; no integral height, so the list fills its place.
+        // the double-click; the keys it is given, for the copy keys; no
+        // integral height, so the list fills its place.
         HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS |
-                                        LBS_NOINTEGRALHEIGHT,
+                                        LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
                                     scaledForDpi(model->Left, dpi_), scaledForDpi(model->Top, dpi_),
                                     scaledForDpi(model->Width, dpi_), scaledForDpi(model->Height, dpi_), handle_, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
@@ -159,6 +160,8 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         command(wParam, lParam);
         return 0;
+    case WM_VKEYTOITEM:
+        return listKey(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
     case WM_CONTEXTMENU:
         // Elsewhere (the caption, the frame) the system's own menu opens.
         if (openShortcutMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
@@ -235,13 +238,56 @@ void MainWindow::listNotification(NativeList& list, WORD notification) {
     run([model] { model->DblClick(); });
 }
 
+namespace {
+
+bool held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Ctrl+C and Ctrl+Insert (the system's copy keys); Enter, without a
+// modifier.
+bool isCopyKey(WORD key) {
+    const bool control = held(VK_CONTROL), shift = held(VK_SHIFT), alt = held(VK_MENU);
+    if (control && !shift && !alt && (key == 'C' || key == VK_INSERT)) return true;
+    return key == VK_RETURN && !control && !shift && !alt;
+}
+
+}  // namespace
+
+LRESULT MainWindow::listKey(HWND control, WORD key) {
+    NativeList* list = findList(control);
+    if (!list || !isCopyKey(key)) return -1;
+    // Only a selected entry is copied; moving the selection copies nothing.
+    list->model->ItemIndex = selectedIndex(list->handle);
+    if (list->model->ItemIndex >= 0) {
+        TListBox* model = list->model;
+        run([model] { model->DblClick(); });
+    }
+    return -2;
+}
+
 bool MainWindow::openShortcutMenu(HWND control, LPARAM screenPoint) {
     NativeList* list = findList(control);
     if (!list || !list->shortcutMenu) return false;
     POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
     if (at.x == -1 && at.y == -1) {
-        // From the keyboard (Shift+F10, the menu key): at the list's corner.
+        // From the keyboard (Shift+F10, the menu key): on the selected entry
+        // (or the one with the focus), brought into view; at the list's
+        // corner without one.
         at = {0, 0};
+        LRESULT row = SendMessageW(control, LB_GETCURSEL, 0, 0);
+        if (row == LB_ERR) row = SendMessageW(control, LB_GETCARETINDEX, 0, 0);
+        RECT item, shown;
+        GetClientRect(control, &shown);
+        auto itemRect = [&] {
+            return SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) !=
+                   LB_ERR;
+        };
+        if (row != LB_ERR && itemRect()) {
+            if (item.top < shown.top || item.bottom > shown.bottom) {
+                SendMessageW(control, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+                itemRect();
+            }
+            at = {item.left + (item.bottom - item.top), (item.top + item.bottom) / 2};
+        }
         ClientToScreen(control, &at);
     }
     // The chosen command arrives as WM_COMMAND.

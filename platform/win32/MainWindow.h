@@ -55,6 +55,10 @@ private:
     void paint();
     void command(WPARAM wParam, LPARAM lParam);
     void listNotification(NativeList& list, WORD notification);
+    // A key pressed in a list (WM_VKEYTOITEM): the copy keys copy its
+    // selected entry as a double-click does. -2 when handled, -1 for the
+    // list's own handling.
+    LRESULT listKey(HWND control, WORD key);
     // False when `control` has no shortcut menu.
     bool openShortcutMenu(HWND control, LPARAM screenPoint);
     NativeList* findList(HWND control);

@@ -377,6 +377,40 @@ case_list_window_copies_the_double_clicked_entry() {
   check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
 }
 
+# The list from the keyboard: Enter (on the main keyboard and the keypad),
+# Ctrl+C and Ctrl+Insert copy the selected entry as a double-click does,
+# and nothing while none is selected; Shift+F10 and the Menu key open the
+# shortcut menu on the selected entry.
+case_list_window_keys() {
+  start_session
+  put_sentinel "untouched"
+  launch_in_background 'dulmo.exe one two three four'
+  probe window >/dev/null || fatal "no main window appeared"
+  xdotool key Return ctrl+c
+  check "nothing is copied without a selection" "untouched" "$(clipboard)"
+  local key row=0 selected item popup
+  for key in Return KP_Enter ctrl+c ctrl+Insert; do
+    row=$(((row + 1) % 4))
+    xdotool key Home $(for _ in $(seq "$row"); do echo Down; done)
+    check "$key: entry $row selected" "$row" "$(probe window | field list.selected)"
+    xdotool key "$key"
+    selected=$(probe window | field list."$row")
+    check "$key copies the selected entry" "$selected" "$(clipboard_when "$selected")"
+  done
+  for key in shift+F10 Menu; do
+    xdotool key Home Down Down
+    xdotool key "$key"
+    popup=$(probe popup | field point) || fatal "$key opened no shortcut menu"
+    item=$(probe itempoint 2 | field point)
+    # The menu's top left is on the entry: its centre lies a little below.
+    check "$key opens the menu on the selected entry" "yes" \
+      "$(awk -v p="${popup#* }" -v i="${item#* }" 'BEGIN { print (p >= i && p <= i + 40) ? "yes" : "no: " p " " i }')"
+    xdotool key Escape
+  done
+  xdotool key alt+x
+  check "Alt+X ends the program with 0" 0 "$(wait_for_exit)"
+}
+
 # Each way to close the list window, under a window manager for the close box.
 case_close_commands_end_the_program() {
   start_session

@@ -68,124 +68,135 @@ std::shared_ptr<const std::string> TextForms::forMimeType(const char* mimeType) 
     return nullptr;
 }
 
-SelectionDevice::SelectionDevice(WaylandConnection& connection) : connection_(connection) {
-    switch (connection.selectionProtocol()) {
-    case SelectionProtocol::ExtDataControl: {
-        auto* device = ext_data_control_manager_v1_get_data_device(connection.extManager(), connection.seat());
+namespace {
+
+// What each of the three protocols does for a device and a source, in one
+// place: the rest of this file is the same for all.
+struct SelectionCalls {
+    // Null when the connection lacks what the protocol needs.
+    void* (*getDevice)(WaylandConnection& connection);
+    void (*destroyDevice)(void* device);
+    // The source, with `self` as its listeners' data.
+    void* (*createSource)(WaylandConnection& connection, void* self);
+    void (*offer)(void* source, const char* mimeType);
+    // `serial`: the keyboard focus's, which the core data device alone needs.
+    void (*setSelection)(void* device, void* source, uint32_t serial);
+    void (*destroySource)(void* source);
+};
+
+const SelectionCalls extDataControl = {
+    [](WaylandConnection& c) -> void* {
+        auto* device = ext_data_control_manager_v1_get_data_device(c.extManager(), c.seat());
         ext_data_control_device_v1_add_listener(device, &extDeviceListener, nullptr);
-        device_ = device;
-        break;
-    }
-    case SelectionProtocol::WlrDataControl: {
-        auto* device = zwlr_data_control_manager_v1_get_data_device(connection.wlrManager(), connection.seat());
+        return device;
+    },
+    [](void* device) { ext_data_control_device_v1_destroy(static_cast<ext_data_control_device_v1*>(device)); },
+    [](WaylandConnection& c, void* self) -> void* {
+        static const ext_data_control_source_v1_listener listener = {sendTo<ext_data_control_source_v1>,
+                                                                     cancel<ext_data_control_source_v1>};
+        auto* source = ext_data_control_manager_v1_create_data_source(c.extManager());
+        ext_data_control_source_v1_add_listener(source, &listener, self);
+        return source;
+    },
+    [](void* source, const char* mimeType) {
+        ext_data_control_source_v1_offer(static_cast<ext_data_control_source_v1*>(source), mimeType);
+    },
+    [](void* device, void* source, uint32_t) {
+        ext_data_control_device_v1_set_selection(static_cast<ext_data_control_device_v1*>(device),
+                                                 static_cast<ext_data_control_source_v1*>(source));
+    },
+    [](void* source) { ext_data_control_source_v1_destroy(static_cast<ext_data_control_source_v1*>(source)); },
+};
+
+const SelectionCalls wlrDataControl = {
+    [](WaylandConnection& c) -> void* {
+        auto* device = zwlr_data_control_manager_v1_get_data_device(c.wlrManager(), c.seat());
         zwlr_data_control_device_v1_add_listener(device, &wlrDeviceListener, nullptr);
-        device_ = device;
-        break;
-    }
-    case SelectionProtocol::CoreDataDevice:
-        if (!connection.dataDeviceManager()) break;
-        auto* device = wl_data_device_manager_get_data_device(connection.dataDeviceManager(), connection.seat());
+        return device;
+    },
+    [](void* device) { zwlr_data_control_device_v1_destroy(static_cast<zwlr_data_control_device_v1*>(device)); },
+    [](WaylandConnection& c, void* self) -> void* {
+        static const zwlr_data_control_source_v1_listener listener = {sendTo<zwlr_data_control_source_v1>,
+                                                                      cancel<zwlr_data_control_source_v1>};
+        auto* source = zwlr_data_control_manager_v1_create_data_source(c.wlrManager());
+        zwlr_data_control_source_v1_add_listener(source, &listener, self);
+        return source;
+    },
+    [](void* source, const char* mimeType) {
+        zwlr_data_control_source_v1_offer(static_cast<zwlr_data_control_source_v1*>(source), mimeType);
+    },
+    [](void* device, void* source, uint32_t) {
+        zwlr_data_control_device_v1_set_selection(static_cast<zwlr_data_control_device_v1*>(device),
+                                                  static_cast<zwlr_data_control_source_v1*>(source));
+    },
+    [](void* source) { zwlr_data_control_source_v1_destroy(static_cast<zwlr_data_control_source_v1*>(source)); },
+};
+
+const SelectionCalls coreDataDevice = {
+    [](WaylandConnection& c) -> void* {
+        if (!c.dataDeviceManager()) return nullptr;
+        auto* device = wl_data_device_manager_get_data_device(c.dataDeviceManager(), c.seat());
         wl_data_device_add_listener(device, &coreDeviceListener, nullptr);
-        device_ = device;
-        break;
+        return device;
+    },
+    [](void* device) { wl_data_device_destroy(static_cast<wl_data_device*>(device)); },
+    [](WaylandConnection& c, void* self) -> void* {
+        static const wl_data_source_listener listener = {ignoreTarget,           sendTo<wl_data_source>,
+                                                         cancel<wl_data_source>, ignoreDndDropPerformed,
+                                                         ignoreDndFinished,      ignoreAction};
+        if (!c.dataDeviceManager()) return nullptr;
+        auto* source = wl_data_device_manager_create_data_source(c.dataDeviceManager());
+        wl_data_source_add_listener(source, &listener, self);
+        return source;
+    },
+    [](void* source, const char* mimeType) { wl_data_source_offer(static_cast<wl_data_source*>(source), mimeType); },
+    [](void* device, void* source, uint32_t serial) {
+        wl_data_device_set_selection(static_cast<wl_data_device*>(device), static_cast<wl_data_source*>(source),
+                                     serial);
+    },
+    [](void* source) { wl_data_source_destroy(static_cast<wl_data_source*>(source)); },
+};
+
+const SelectionCalls& callsFor(SelectionProtocol protocol) {
+    switch (protocol) {
+    case SelectionProtocol::ExtDataControl: return extDataControl;
+    case SelectionProtocol::WlrDataControl: return wlrDataControl;
+    case SelectionProtocol::CoreDataDevice: break;
     }
+    return coreDataDevice;
 }
 
+}  // namespace
+
+SelectionDevice::SelectionDevice(WaylandConnection& connection)
+    : connection_(connection), device_(callsFor(connection.selectionProtocol()).getDevice(connection)) {}
+
 SelectionDevice::~SelectionDevice() {
-    if (!device_) return;
-    switch (connection_.selectionProtocol()) {
-    case SelectionProtocol::ExtDataControl:
-        ext_data_control_device_v1_destroy(static_cast<ext_data_control_device_v1*>(device_));
-        break;
-    case SelectionProtocol::WlrDataControl:
-        zwlr_data_control_device_v1_destroy(static_cast<zwlr_data_control_device_v1*>(device_));
-        break;
-    case SelectionProtocol::CoreDataDevice: wl_data_device_destroy(static_cast<wl_data_device*>(device_)); break;
-    }
+    if (device_) callsFor(connection_.selectionProtocol()).destroyDevice(device_);
 }
 
 TextSource::TextSource(SelectionDevice& device, Transfers& transfers, const std::string& text)
     : device_(device), transfers_(transfers), forms_(text), protocol_(device.connection().selectionProtocol()) {
-    WaylandConnection& connection = device.connection();
-    switch (protocol_) {
-    case SelectionProtocol::ExtDataControl: {
-        static const ext_data_control_source_v1_listener listener = {sendTo<ext_data_control_source_v1>,
-                                                                     cancel<ext_data_control_source_v1>};
-        auto* source = ext_data_control_manager_v1_create_data_source(connection.extManager());
-        ext_data_control_source_v1_add_listener(source, &listener, this);
-        source_ = source;
-        break;
-    }
-    case SelectionProtocol::WlrDataControl: {
-        static const zwlr_data_control_source_v1_listener listener = {sendTo<zwlr_data_control_source_v1>,
-                                                                      cancel<zwlr_data_control_source_v1>};
-        auto* source = zwlr_data_control_manager_v1_create_data_source(connection.wlrManager());
-        zwlr_data_control_source_v1_add_listener(source, &listener, this);
-        source_ = source;
-        break;
-    }
-    case SelectionProtocol::CoreDataDevice: {
-        static const wl_data_source_listener listener = {ignoreTarget,           sendTo<wl_data_source>,
-                                                         cancel<wl_data_source>, ignoreDndDropPerformed,
-                                                         ignoreDndFinished,      ignoreAction};
-        if (!connection.dataDeviceManager()) {
-            cancelled_ = true;
-            return;
-        }
-        auto* source = wl_data_device_manager_create_data_source(connection.dataDeviceManager());
-        wl_data_source_add_listener(source, &listener, this);
-        source_ = source;
-        break;
-    }
+    source_ = callsFor(protocol_).createSource(device.connection(), this);
+    // Without what makes a source, there is nothing to set: as good as
+    // replaced at once.
+    if (!source_) {
+        cancelled_ = true;
+        return;
     }
     for (const char* mimeType : exactMimeTypes) offer(mimeType);
     if (forms_.latin1) offer(latin1MimeType);
 }
 
 TextSource::~TextSource() {
-    if (!source_) return;
-    switch (protocol_) {
-    case SelectionProtocol::ExtDataControl:
-        ext_data_control_source_v1_destroy(static_cast<ext_data_control_source_v1*>(source_));
-        break;
-    case SelectionProtocol::WlrDataControl:
-        zwlr_data_control_source_v1_destroy(static_cast<zwlr_data_control_source_v1*>(source_));
-        break;
-    case SelectionProtocol::CoreDataDevice: wl_data_source_destroy(static_cast<wl_data_source*>(source_)); break;
-    }
+    if (source_) callsFor(protocol_).destroySource(source_);
 }
 
-void TextSource::offer(const char* mimeType) {
-    switch (protocol_) {
-    case SelectionProtocol::ExtDataControl:
-        ext_data_control_source_v1_offer(static_cast<ext_data_control_source_v1*>(source_), mimeType);
-        break;
-    case SelectionProtocol::WlrDataControl:
-        zwlr_data_control_source_v1_offer(static_cast<zwlr_data_control_source_v1*>(source_), mimeType);
-        break;
-    case SelectionProtocol::CoreDataDevice:
-        wl_data_source_offer(static_cast<wl_data_source*>(source_), mimeType);
-        break;
-    }
-}
+void TextSource::offer(const char* mimeType) { callsFor(protocol_).offer(source_, mimeType); }
 
 void TextSource::setSelection(uint32_t serial) {
     void* device = device_.proxy();
-    if (!source_ || !device) return;
-    switch (protocol_) {
-    case SelectionProtocol::ExtDataControl:
-        ext_data_control_device_v1_set_selection(static_cast<ext_data_control_device_v1*>(device),
-                                                 static_cast<ext_data_control_source_v1*>(source_));
-        break;
-    case SelectionProtocol::WlrDataControl:
-        zwlr_data_control_device_v1_set_selection(static_cast<zwlr_data_control_device_v1*>(device),
-                                                  static_cast<zwlr_data_control_source_v1*>(source_));
-        break;
-    case SelectionProtocol::CoreDataDevice:
-        wl_data_device_set_selection(static_cast<wl_data_device*>(device), static_cast<wl_data_source*>(source_),
-                                     serial);
-        break;
-    }
+    if (source_ && device) callsFor(protocol_).setSelection(device, source_, serial);
 }
 
 void TextSource::handleSend(void* data, const char* mimeType, int32_t descriptor) {

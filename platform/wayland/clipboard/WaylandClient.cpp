@@ -2,11 +2,22 @@
 
 #include <dlfcn.h>
 
+#include <type_traits>
+
 #include "platform/Messages.h"
 
 namespace dulmo::wayland {
 
 ClientLibrary clientLibrary;
+
+// Each function of the list is called through its pointer: wl_`name`
+// names the pointer here (the define in WaylandClient.h), not the library's
+// function, which has another type.
+#define DULMO_REDIRECTED(name)                                                                      \
+    static_assert(std::is_same_v<std::remove_reference_t<decltype(wl_##name)>, decltype(ClientLibrary::name)>, \
+                  "wl_" #name " is not sent through clientLibrary");
+DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_REDIRECTED)
+#undef DULMO_REDIRECTED
 
 namespace {
 
@@ -30,27 +41,11 @@ bool loadClientLibrary(std::string& diagnosis) {
         diagnosis = messages::waylandLibraryMissing(libraryName, error ? error : "");
         return false;
     }
-    ClientLibrary& l = clientLibrary;
     std::string missing;
+    bool all = true;
     // #symbol is not macro-expanded: the library's own names.
-#define DULMO_RESOLVE(symbol, member) resolve(library, #symbol, l.member, missing)
-    const bool all = DULMO_RESOLVE(wl_display_connect, display_connect) &
-                     DULMO_RESOLVE(wl_display_disconnect, display_disconnect) &
-                     DULMO_RESOLVE(wl_display_get_fd, display_get_fd) &
-                     DULMO_RESOLVE(wl_display_get_error, display_get_error) &
-                     DULMO_RESOLVE(wl_display_flush, display_flush) &
-                     DULMO_RESOLVE(wl_display_roundtrip, display_roundtrip) &
-                     DULMO_RESOLVE(wl_display_dispatch, display_dispatch) &
-                     DULMO_RESOLVE(wl_display_dispatch_pending, display_dispatch_pending) &
-                     DULMO_RESOLVE(wl_display_prepare_read, display_prepare_read) &
-                     DULMO_RESOLVE(wl_display_read_events, display_read_events) &
-                     DULMO_RESOLVE(wl_display_cancel_read, display_cancel_read) &
-                     DULMO_RESOLVE(wl_proxy_marshal_flags, proxy_marshal_flags) &
-                     DULMO_RESOLVE(wl_proxy_add_listener, proxy_add_listener) &
-                     DULMO_RESOLVE(wl_proxy_destroy, proxy_destroy) &
-                     DULMO_RESOLVE(wl_proxy_get_version, proxy_get_version) &
-                     DULMO_RESOLVE(wl_proxy_set_user_data, proxy_set_user_data) &
-                     DULMO_RESOLVE(wl_proxy_get_user_data, proxy_get_user_data);
+#define DULMO_RESOLVE(name) all &= resolve(library, "wl_" #name, clientLibrary.name, missing);
+    DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_RESOLVE)
 #undef DULMO_RESOLVE
     if (!all) {
         diagnosis = messages::waylandLibraryMissing(libraryName, "no " + missing);

@@ -29,24 +29,32 @@
 
 namespace dulmo::wayland {
 
+// The library's functions we call, each once: `name` is wl_`name` in the
+// library. The struct below, the loading and a compile-time check of the
+// redirections at the end of this file are all made from this list.
+#define DULMO_WAYLAND_CLIENT_FUNCTIONS(X) \
+    X(display_connect)                    \
+    X(display_disconnect)                 \
+    X(display_get_fd)                     \
+    X(display_get_error)                  \
+    X(display_flush)                      \
+    X(display_roundtrip)                  \
+    X(display_dispatch)                   \
+    X(display_dispatch_pending)           \
+    X(display_prepare_read)               \
+    X(display_read_events)                \
+    X(display_cancel_read)                \
+    X(proxy_marshal_flags)                \
+    X(proxy_add_listener)                 \
+    X(proxy_destroy)                      \
+    X(proxy_get_version)                  \
+    X(proxy_set_user_data)                \
+    X(proxy_get_user_data)
+
 struct ClientLibrary {
-    decltype(&::wl_display_connect) display_connect;
-    decltype(&::wl_display_disconnect) display_disconnect;
-    decltype(&::wl_display_get_fd) display_get_fd;
-    decltype(&::wl_display_get_error) display_get_error;
-    decltype(&::wl_display_flush) display_flush;
-    decltype(&::wl_display_roundtrip) display_roundtrip;
-    decltype(&::wl_display_dispatch) display_dispatch;
-    decltype(&::wl_display_dispatch_pending) display_dispatch_pending;
-    decltype(&::wl_display_prepare_read) display_prepare_read;
-    decltype(&::wl_display_read_events) display_read_events;
-    decltype(&::wl_display_cancel_read) display_cancel_read;
-    decltype(&::wl_proxy_marshal_flags) proxy_marshal_flags;
-    decltype(&::wl_proxy_add_listener) proxy_add_listener;
-    decltype(&::wl_proxy_destroy) proxy_destroy;
-    decltype(&::wl_proxy_get_version) proxy_get_version;
-    decltype(&::wl_proxy_set_user_data) proxy_set_user_data;
-    decltype(&::wl_proxy_get_user_data) proxy_get_user_data;
+#define DULMO_MEMBER(name) decltype(&::wl_##name) name;
+    DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_MEMBER)
+#undef DULMO_MEMBER
 };
 
 // Filled by loadClientLibrary(); every pointer is set once it returned true.
@@ -58,6 +66,9 @@ bool loadClientLibrary(std::string& diagnosis);
 
 }  // namespace dulmo::wayland
 
+// Every call through the pointers. A preprocessor define cannot be made by
+// a macro: each function of the list has its line here, and
+// WaylandClient.cpp fails to compile when one is missing.
 #define wl_display_connect (dulmo::wayland::clientLibrary.display_connect)
 #define wl_display_disconnect (dulmo::wayland::clientLibrary.display_disconnect)
 #define wl_display_get_fd (dulmo::wayland::clientLibrary.display_get_fd)

@@ -1,7 +1,7 @@
 """The Debian package on a clean system, as a new user would try it.
 
-A minimal Debian (debootstrap's minbase, of the release this machine runs,
-from the mirror its apt uses) gets the package from apt with its Depends
+A minimal Debian (debootstrap's minbase, of the release this machine runs or
+the one DULMO_CLEAN_RELEASE names, from the mirror its apt uses) gets the package from apt with its Depends
 alone, no Recommends. dulmo runs there, in a chroot, against a private X
 server of the test's own (the chroot shares the machine's abstract X
 sockets); xclip and the window tools run outside, as other clients of that
@@ -33,7 +33,9 @@ def release():
 
 
 def mirror(codename):
-    """The Debian mirror that apt uses here for `codename`'s main component."""
+    """The Debian mirror that apt uses here for `codename`'s main component;
+    for a release apt does not use here, the one it uses for this machine's
+    (a Debian mirror carries every release)."""
     for path in glob.glob("/etc/apt/sources.list.d/*.sources"):
         with open(path) as file:
             for stanza in file.read().split("\n\n"):
@@ -47,6 +49,8 @@ def mirror(codename):
                     words = re.sub(r"\[[^]]*\]", "", line).split()
                     if words[:1] == ["deb"] and len(words) >= 4 and words[2] == codename and "main" in words[3:]:
                         return words[1]
+    if codename != release():
+        return mirror(release())
     raise unittest.SkipTest(f"no Debian mirror for {codename} in apt's sources")
 
 
@@ -88,7 +92,7 @@ class CleanSystem(DesktopTestCase):
 
     @classmethod
     def make_system(cls):
-        codename = release()
+        codename = os.environ.get("DULMO_CLEAN_RELEASE") or release()
         tarball = os.path.join(CACHE, f"{codename}-minbase.tgz")
         source = mirror(codename)
         if not os.path.exists(tarball):

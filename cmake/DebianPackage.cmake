@@ -28,9 +28,11 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libwayland-client too is loaded at run time, by a run that reaches for a
 # compositor (platform/wayland/clipboard/WaylandClient.h); 1.20 brought
-# wl_proxy_marshal_flags, which the generated protocol code calls.
+# wl_proxy_marshal_flags, which the generated protocol code calls. So is
+# libxcb, by a run on X11 (platform/x11/clipboard/XcbLibrary.h), at the
+# version its shlibs file names.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-japanese-gothic, libwayland-client0 (>= 1.20)")
+    "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-japanese-gothic, libwayland-client0 (>= 1.20), libxcb1 (>= 1.12)")
 # Qt's Wayland platform, a plugin too: the list window needs it on a Wayland
 # session without Xwayland, and on every other desktop it goes unused.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

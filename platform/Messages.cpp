@@ -53,6 +53,11 @@ std::string waylandWithoutSeat(const char* waylandDisplay) {
     return "the Wayland compositor at " + shown + " (WAYLAND_DISPLAY=" + shown + ") offers no seat";
 }
 
+std::string x11LibraryMissing(const char* library, const std::string& detail) {
+    return std::string("dulmo: the X11 client library ") + library + " cannot be loaded (" + detail +
+           "): check that libxcb1 is installed";
+}
+
 std::string waylandLibraryMissing(const char* library, const std::string& detail) {
     return std::string("the Wayland client library ") + library + " cannot be loaded (" + detail + ")";
 }

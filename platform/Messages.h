@@ -33,6 +33,9 @@ std::string toolkitFailed(const std::string& reason);
 std::string cannotReachWayland(const char* waylandDisplay);
 std::string waylandWithoutSeat(const char* waylandDisplay);
 // libwayland-client could not be loaded: `detail` says why.
+// libxcb could not be loaded (a broken installation): the library, and
+// the loader's reason or the symbol missing.
+std::string x11LibraryMissing(const char* library, const std::string& detail);
 std::string waylandLibraryMissing(const char* library, const std::string& detail);
 // Neither display system could be used: one line naming both variables.
 // `display` is $DISPLAY; `waylandPart` one of the two lines above.

@@ -4,7 +4,7 @@
 // Its first Expose is the form's first paint, which closes it; no widget
 // toolkit is loaded for it.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include "platform/x11/clipboard/XConnection.h"
 

@@ -1,6 +1,6 @@
 #include "platform/x11/XwaylandFocus.h"
 
-#include <xcb/xcbext.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <cstring>
 #include <string_view>

@@ -13,7 +13,7 @@
 // and the keeper takes over while the window still has focus. All of it is
 // bounded: a compositor that never focuses us costs that bound, no more.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <cstdint>
 #include <string_view>

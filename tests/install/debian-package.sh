@@ -69,10 +69,13 @@ for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo
   dynamic=$(readelf -dW "$tree/$binary")
   grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$binary is not linked with -z now"
 done
-# xcb comes from Debian's shared library, not a copy inside the binaries.
+# xcb comes from Debian's shared library, not a copy inside the binaries:
+# each imports it, or loads libxcb.so.1 at run time (dlopen) as ours do.
 for binary in usr/bin/dulmo usr/libexec/dulmo/dulmo-list usr/libexec/dulmo/dulmo-keeper; do
   imports=$(nm -D --undefined-only "$tree/$binary")
-  grep -qw xcb_connect <<<"$imports" || fail "$binary has its own copy of xcb"
+  grep -qw xcb_connect <<<"$imports" ||
+    { grep -qw dlopen <<<"$imports" && grep -qa 'libxcb\.so\.1' "$tree/$binary"; } ||
+    fail "$binary has its own copy of xcb"
 done
 
 # The binaries that carry GCC's C++ runtime linked in (they need no shared

@@ -54,7 +54,10 @@ class OneShotChecks:
         # The first run's server saw its source cancelled and ended.
         self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
         server = servers(self.desktop)[0]
+        # It holds what the run had mapped: no toolkit, and no X11 library
+        # either (libxcb is loaded only by a run on X11).
         self.assertNotIn("libQt", maps_of(server))
+        self.assertNotIn("libxcb", maps_of(server))
         self.desktop.wl_copy(b"from wl-copy")
         self.assertTrue(wait_until(lambda: not servers(self.desktop)), "our server outlived another copy")
         self.assertEqual(paste(self.desktop), b"from wl-copy")

@@ -5,7 +5,7 @@
 // are read when the atoms are first needed, so that the program's own work
 // in between (its form's layout) overlaps the server's answer.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 namespace dulmo::x11 {
 

@@ -3,7 +3,7 @@
 // property, sent in pieces to one requestor's property, each piece once the
 // requestor has deleted the previous one.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <memory>
 #include <string>

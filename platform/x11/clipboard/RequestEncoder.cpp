@@ -1,7 +1,7 @@
 #include "platform/x11/clipboard/RequestEncoder.h"
 
 #include <sys/uio.h>
-#include <xcb/xcbext.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <cstring>
 #include <iterator>

@@ -9,7 +9,7 @@
 // xcb's writer together (xcb_take_socket and xcb_writev are xcb's interface
 // for requests that its caller writes).
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <array>
 #include <cstddef>

@@ -11,7 +11,7 @@
 // served pair by pair up to a bound on the bytes it makes us write; a pair
 // refused gets None as its property.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <map>
 #include <memory>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include <xcb/bigreq.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include "platform/Messages.h"
 
@@ -117,6 +117,7 @@ private:
 }  // namespace
 
 std::unique_ptr<XConnection> XConnection::open(std::string& diagnosis) {
+    if (!loadXcbLibrary(diagnosis)) return nullptr;
     reserveStandardDescriptors();
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {

@@ -6,7 +6,7 @@
 // while fetchServerTime() waits for its own are kept and delivered first
 // afterwards, in their order.
 
-#include <xcb/xcb.h>
+#include "platform/x11/clipboard/XcbLibrary.h"
 
 #include <array>
 #include <chrono>

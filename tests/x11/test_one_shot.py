@@ -311,29 +311,40 @@ if __name__ == "__main__":
     unittest.main()
 
 
-class UnderValgrind(XTestCase):
-    """Under valgrind, which ends a process at a clone that shares its
-    memory (as some sandboxes refuse it), the run serves on in a plain fork:
-    the text is kept, and a run without one still ends at once."""
+class WithoutASharedChild(XTestCase):
+    """Where clone with CLONE_VM is refused (a seccomp filter, as some
+    sandboxes have) or would end the process (valgrind), the run serves on in
+    a plain fork of itself: the text is kept by the run's own program, and a
+    run without one still ends at once."""
 
-    def valgrind(self, *arguments):
+    def check_runs(self, wrapper, after=lambda: None):
+        self.offer(b"before")
+        result = subprocess.run([*wrapper, DULMO], env=self.x.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=120)
+        after()
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"before")
+        result = subprocess.run([*wrapper, DULMO, "without a shared child"], env=self.x.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        after()
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.clipboard(), b"without a shared child")
+        [server] = self.x.keepers()
+        # The run's own program, not a keeper started for want of a child.
+        self.assertNotEqual(os.path.basename(os.path.realpath(f"/proc/{server}/exe")), "dulmo-keeper")
+        self.offer(b"after")
+        self.assertTrue(wait_until(lambda: server not in self.x.keepers()))
+
+    def test_under_a_seccomp_filter_that_refuses_it(self):
+        self.check_runs([os.path.join(BIN_DIR, "dulmo-no-shared-clone")])
+
+    def test_under_valgrind(self):
         # Valgrind's own report goes to a file: its copy of standard error
         # would stay open in the process that serves on.
         log = os.path.join(self.x.home, "valgrind.log")
-        result = subprocess.run(["valgrind", "-q", "--error-exitcode=99", f"--log-file={log}", DULMO, *arguments],
-                                env=self.x.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        with open(log, "rb") as report:
-            self.assertEqual(report.read(), b"")
-        return result
 
-    def test_the_text_is_served_on_and_a_run_without_one_ends(self):
-        self.offer(b"before")
-        result = self.valgrind()
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertEqual(self.clipboard(), b"before")
-        result = self.valgrind("under valgrind")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertEqual(self.clipboard(), b"under valgrind")
-        [keeper] = self.x.keepers()
-        self.offer(b"after")
-        self.assertTrue(wait_until(lambda: keeper not in self.x.keepers()))
+        def no_report():
+            with open(log, "rb") as report:
+                self.assertEqual(report.read(), b"")
+
+        self.check_runs(["valgrind", "-q", "--error-exitcode=99", f"--log-file={log}"], no_report)

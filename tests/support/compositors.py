@@ -44,6 +44,7 @@ Everything waits for an event (a socket, a file, an answer) within a bound;
 nothing sleeps a fixed time.
 """
 
+import fcntl
 import glob
 import json
 import os
@@ -81,13 +82,23 @@ NEEDS_ROOT = f"the compositors run as the user {TEST_USER}, in namespaces of the
 
 
 def test_user():
-    """The unprivileged user the sessions run as (made if missing: we run as root)."""
+    """The unprivileged user the sessions run as (made if missing: we run as
+    root). Made under a lock of ours: the first tests on a new machine start
+    side by side, and useradds run together there each wrote the user with
+    a uid of its own, the last one's staying (Debian 13), so that the others'
+    sessions started as a uid that no longer existed."""
     try:
         return pwd.getpwnam(TEST_USER)
     except KeyError:
-        subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--shell", "/bin/sh",
-                        TEST_USER], check=True, capture_output=True)
-        return pwd.getpwnam(TEST_USER)
+        pass
+    with open("/run/lock/dulmo-test-user.lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            return pwd.getpwnam(TEST_USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--shell", "/bin/sh",
+                            TEST_USER], check=True, capture_output=True)
+            return pwd.getpwnam(TEST_USER)
 
 
 def _read_env_file(path):

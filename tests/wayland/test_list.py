@@ -78,12 +78,15 @@ class ListChecks:
         return seen
 
     def test_a_history_sees_one_entry_per_copy_and_none_at_the_close(self):
+        entries = [b"first", b"second", b"third"]
+        self.window.start(*entries)
+        # Where the rows are, before the history starts: without a picture of
+        # the output, finding them copies.
+        rows = self.window.row_centres(len(entries))
         self.desktop.wl_copy(b"before")
         seen = self.watch_history()
         self.assertTrue(wait_until(lambda: seen == [b"before"]), seen)
-        entries = [b"first", b"second", b"third"]
-        self.window.start(*entries)
-        for y, entry in zip(self.window.row_centres(len(entries)), entries):
+        for y, entry in zip(rows, entries):
             self.window.double_click_row(y)
             self.assertTrue(wait_until(lambda: seen[-1:] == [entry]), seen)
         self.close()

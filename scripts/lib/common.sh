@@ -32,7 +32,7 @@ TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine64 wine locales nsis python3-yaml
 # tests click.
 COMPOSITOR_PACKAGES=(sway kwin-wayland kwin-style-breeze mutter weston xwayland wl-clipboard grim dbus python3-dbus
                      python3-xlib libwayland-dev plasma-wayland-protocols util-linux iproute2 x11-utils xdotool
-                     xfce4-clipman)
+                     xfce4-clipman wtype)
 TEST_PACKAGES+=("${COMPOSITOR_PACKAGES[@]}")
 # The accessibility tree of the list window, read as a screen reader reads
 # it: the AT-SPI registry and its bus, and its Python client.

@@ -3,6 +3,7 @@ Xwayland: the window on Qt's own Wayland platform, a double-click copying
 through the keeper, which sets each copy once and serves the last one once
 the window has closed, until another client copies."""
 
+import json
 import os
 import re
 import shutil
@@ -155,6 +156,49 @@ class SwayList(ListChecks, CompositorTestCase):
                 self.assertEqual(len(self.desktop.processes(WL_KEEPER_NAME)), 1)
                 self.desktop.wl_copy(b"between")
                 self.assertTrue(wait_until(lambda: not servers(self.desktop)), "the keeper outlived another copy")
+
+
+class SwayListKeys(CompositorTestCase):
+    """The list from the keyboard natively under sway, keys typed through
+    the virtual keyboard protocol (wtype): the copy keys copy the selected
+    entry's bytes, type-to-find finds an entry as shown, F10 reaches the
+    menu bar."""
+
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+    ENTRIES = [b"one", b"two\tand a tab", b"\xff\xfe caf\xe9", b"Zeta"]
+
+    def setUp(self):
+        super().setUp()
+        self.window = SwayListWindow(self.desktop, wayland_env(self.desktop), self.desktop.swaysock)
+        self.addCleanup(self.window.stop)
+        # The seat has a keyboard only while a virtual one exists, and each
+        # wtype's goes as it ends: this one stays, so that the window's
+        # keyboard is there before the keys come.
+        holder = self.desktop.popen(["wtype", "-s", "3600000"], env=self.window.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.desktop.end, holder)
+        self.assertTrue(wait_until(lambda: any(
+            seat["capabilities"] & 2 for seat in json.loads(self.window.swaymsg("-t", "get_seats")))),
+            "the seat got no keyboard")
+
+    def keys(self, *arguments):
+        result = self.desktop.run(["wtype", *arguments], env=self.window.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_copy_keys_type_to_find_and_f10(self):
+        self.window.start(*self.ENTRIES)
+        # One click selects the first entry and shows the window takes input.
+        self.window.row_centres(len(self.ENTRIES))
+        copies = [(["-k", "Down", "-k", "Return"], 1), (["-k", "Down", "-M", "ctrl", "c", "-m", "ctrl"], 2),
+                  (["-k", "Home", "-M", "ctrl", "-k", "Insert", "-m", "ctrl"], 0), (["z", "-k", "Return"], 3)]
+        for keys, row in copies:
+            with self.subTest(keys=keys):
+                self.keys(*keys)
+                self.assertEqual(paste_once_it_is(self.desktop, self.ENTRIES[row]), self.ENTRIES[row])
+        # F10 lights the menu bar's command; Enter runs it.
+        self.keys("-k", "F10", "-k", "Return")
+        self.assertEqual(self.window.process.wait(timeout=30), 0)
+        self.assertEqual(paste(self.desktop), self.ENTRIES[3])
 
 
 class SwayListAtScale2(CompositorTestCase):

@@ -1440,18 +1440,32 @@ case_installer_folder_from_the_command_line() {
   check "the other's program stays" yes "$([ -f "$(unix_path 'C:\Other Place')/dulmo.exe" ] && echo yes || echo no)"
 
   # Interactively the folder page shows the folder given, and the
-  # installation goes there.
-  local folder_page
-  run_setup_in_background '/AllUsers /D=C:\Picked Place'
-  folder_page=$(pages_to_the_folder "&Install")
-  check "[/AllUsers /D=C:\Picked Place] the folder page shows it" "C:\Picked Place" \
-    "$(sed -n 's/^control=Edit|//p' <<<"$folder_page" | head -1)"
-  page "Installation Complete" "&Close" >/dev/null
-  check "[/AllUsers /D=C:\Picked Place] interactively: exits with 0" 0 "$(setup_status)"
-  check "[/AllUsers /D=C:\Picked Place] InstallLocation in HKLM" 'C:\Picked Place' \
-    "$(reg_value "HKLM\\$uninstall_key" InstallLocation)"
-  check "[/AllUsers /D=C:\Picked Place] the files there" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
-    "$(files_in "$(unix_path 'C:\Picked Place')")"
+  # installation goes there, in rows of (switches | the mode picked on the
+  # "Choose Users" page, or none | the mode's root | InstallLocation): also
+  # when the page changes the mode the command line chose.
+  local interactive=(
+    '/AllUsers /D=C:\Picked Place||HKLM|C:\Picked Place'
+    '/CurrentUser /D=C:\Picked Mine||HKCU|C:\Picked Mine'
+    '/AllUsers /D=C:\Picked for Me|Install just for me|HKCU|C:\Picked for Me'
+  )
+  local pick folder_page
+  for row in "${interactive[@]}"; do
+    IFS='|' read -r switches pick root location <<<"$row"
+    run_setup_in_background "$switches"
+    page "License Agreement" "I &Agree" >/dev/null
+    [ -z "$pick" ] || page "Choose Users" "$pick" >/dev/null
+    page "Choose Users" "&Next >" >/dev/null
+    page "Choose Components" "&Next >" >/dev/null
+    folder_page=$(page "Choose Install Location" "&Install")
+    check "[$switches${pick:+, $pick}] the folder page shows it" "$location" \
+      "$(sed -n 's/^control=Edit|//p' <<<"$folder_page" | head -1)"
+    page "Installation Complete" "&Close" >/dev/null
+    check "[$switches${pick:+, $pick}] interactively: exits with 0" 0 "$(setup_status)"
+    check "[$switches${pick:+, $pick}] InstallLocation in $root" "$location" \
+      "$(reg_value "$root\\$uninstall_key" InstallLocation)"
+    check "[$switches${pick:+, $pick}] the files there" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
+      "$(files_in "$(unix_path "$location")")"
+  done
 }
 
 case=${1:?usage: wine-test.sh list|make_template|CASE}

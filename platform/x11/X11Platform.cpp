@@ -219,8 +219,21 @@ bool X11Platform::keptElsewhere() {
 }
 
 bool X11Platform::serveOnInChild() {
+    // Under Xwayland the clipboard manager is the compositor's own window
+    // manager, which makes our text the Wayland side's too. It is asked
+    // here, before the caller has its status (the run waits for the focus
+    // there anyway): its answer comes once it has read our text, so that
+    // Wayland programs paste it as soon as the run has ended. Asked by the
+    // child, after the exit, a paste right after the run could still get the
+    // Wayland side's older text.
+    const bool managerAskedHere = xwayland_.isXwayland();
+    if (managerAskedHere && keptElsewhere()) return true;
     // From here the connection is the child's; this process only ends.
-    if (!startServingChild(*x_, *owner_, [this] { return beforeServingInChild(); })) {
+    if (!startServingChild(*x_, *owner_, [this, managerAskedHere] {
+            if (!managerAskedHere) return beforeServingInChild();
+            finishWindow();
+            return owner_->owns();
+        })) {
         finishWindow();
         return false;
     }

@@ -59,13 +59,13 @@ class KeyboardCopy(DesktopTestCase):
 # the key typed and the entry it finds. One key per run, from the first
 # row's focus frame, so no case depends on the toolkit's interval for
 # joining keys into one search (the unit test of the model covers longer
-# prefixes).
+# prefixes and text beyond the keyboard's map, which xdotool could type only
+# by changing the map as it types, a race with the program's reading of it).
 FIND_ENTRIES = [b"one", b"two", b"three", b"a\tb", "日本語".encode(), b"Zeta"]
 FINDS = [
     ("t", b"two"),          # the search starts after the row with the focus
     ("o", b"one"),          # and comes round to it
     ("a", b"a\tb"),
-    ("日", "日本語".encode()),
     ("z", b"Zeta"),         # whatever the case
 ]
 

@@ -1186,8 +1186,9 @@ upgraded() {  # upgraded WHAT
 
 # With a list window of the installed program open, a silent upgrade and a
 # silent uninstallation end with 2 and change nothing: the files, the entry
-# (still the earlier version's), the App Path, PATH, the shortcut. Once the
-# window is closed, the same upgrade installs this version.
+# (still the earlier version's), the App Path, PATH, the shortcut; the same
+# while another program holds the program's file. Once the window is closed
+# and the file free, the same upgrade installs this version.
 case_silent_installer_changes_nothing_while_dulmo_runs() {
   start_session
   use_installer
@@ -1207,9 +1208,30 @@ case_silent_installer_changes_nothing_while_dulmo_runs() {
   check "and removes nothing" "$before" "$(installation_state "$installed")"
 
   close_list_window
+
+  # The program's file held by another (as Windows holds a program that
+  # runs without a window of its own): the same.
+  wine "$DULMO_HELPERS/holdfile.exe" "$installed\\dulmo.exe" 60 >"$work/file-holder" 2>&1 &
+  local file_holder=$! i
+  for i in $(seq 200); do
+    grep -q held "$work/file-holder" && break
+    sleep 0.1
+  done
+  grep -q held "$work/file-holder" || fatal "the program's file could not be held: $(cat "$work/file-holder")"
   status=0
   timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
-  check "with the window closed, the upgrade ends with 0" 0 "$status"
+  check "the file held: a silent upgrade ends with 2" 2 "$status"
+  check "and changes nothing" "$before" "$(installation_state "$installed")"
+  status=0
+  timeout 60 wine "$installed\\Uninstall.exe" /CurrentUser /S "_?=$installed" || status=$?
+  check "the file held: a silent uninstallation ends with 2" 2 "$status"
+  check "and removes nothing" "$before" "$(installation_state "$installed")"
+  kill "$file_holder" 2>/dev/null || true
+  wait "$file_holder" 2>/dev/null || true
+
+  status=0
+  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
+  check "with the window closed and the file free, the upgrade ends with 0" 0 "$status"
   upgraded "the silent upgrade"
 }
 

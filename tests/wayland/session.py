@@ -268,7 +268,9 @@ class ListWindow:
 
     def copied_at(self, y):
         """The entry a double-click at height `y` copies. Another client's
-        copy just before tells this run's copy from an earlier one."""
+        copy just before tells this run's copy from an earlier one; what is
+        read while the selection changes hands (once an empty text under
+        kwin 6) is read again until it is one of the entries."""
         mark = f"mark {time.monotonic()}".encode()
         self.desktop.wl_copy(mark)
         if paste_once_it_is(self.desktop, mark) != mark:
@@ -277,11 +279,11 @@ class ListWindow:
 
         def double_click_copied():
             self.double_click_row(y)
-            return wait_until(lambda: copied.append(paste(self.desktop)) or copied[-1] != mark, within=2)
+            return wait_until(lambda: copied.append(paste(self.desktop)) or copied[-1] in self.entries, within=2)
         # Again until it copies: the window may take input only a little
         # after the compositor lists it.
         if not wait_until(double_click_copied, step=0.6):
-            raise CompositorError(f"a double-click at {y} copied nothing")
+            raise CompositorError(f"a double-click at {y} copied no entry: {copied[-3:]!r}")
         return copied[-1]
 
     def rows_by_copies(self, count, top, inside):

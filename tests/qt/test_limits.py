@@ -4,6 +4,7 @@ waits on a service that never answers still ends at SIGTERM; nothing
 reaches the clipboard either way."""
 
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -11,7 +12,7 @@ import tempfile
 import unittest
 
 from support.desktop import DesktopTestCase
-from support.xsession import DULMO, root_missing, stop_process
+from support.xsession import BIN_DIR, DULMO, root_missing, stop_process
 
 # Descriptor limits under which the toolkit aborted (8) or waited for good
 # (10) instead of reporting.
@@ -19,9 +20,9 @@ DESCRIPTOR_LIMITS = [8, 10]
 
 
 class LimitedStart(DesktopTestCase):
-    def start_limited(self, *command):
+    def start_limited(self, *command, program=DULMO):
         """Starts `command` followed by a list run of two entries."""
-        process = subprocess.Popen([*command, DULMO, "one", "two"], env=self.x.env, stdin=subprocess.DEVNULL,
+        process = subprocess.Popen([*command, program, "one", "two"], env=self.x.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(stop_process, process)
         return process
@@ -81,8 +82,17 @@ class StartWithoutThreads(LimitedStart):
     def test_no_thread_is_reported(self):
         self.offer(b"what the user had")
         uid = 0x5D000000 + os.getpid() % 0x10000
+        # The program and its helpers where that user may run them: a
+        # checkout in a user's home of mode 0700 (Debian's default for new
+        # users) is closed to it.
+        tree = tempfile.mkdtemp(prefix="dulmo-limits-")
+        self.addCleanup(shutil.rmtree, tree, True)
+        os.chmod(tree, 0o755)
+        for name in os.listdir(BIN_DIR):
+            if name.startswith("dulmo") and not name.endswith(".debug"):
+                shutil.copy2(os.path.join(BIN_DIR, name), tree)
         process = self.start_limited("setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups",
-                                     "prlimit", "--nproc=1")
+                                     "prlimit", "--nproc=1", program=os.path.join(tree, "dulmo"))
         self.assert_refused_in_one_line(process, "no thread can be started")
 
 

@@ -35,7 +35,12 @@ class XwaylandTestCase(CompositorTestCase):
         return self.desktop.wl_paste(), self.desktop.xclip_out()
 
     def assert_reaches_both(self, text):
-        self.assertEqual(self.read_back(), (text, text))
+        # The compositor carries an X11 selection over to Wayland a little
+        # after it changes (it asks the owner for its targets first): under
+        # load wl-paste could still find the one before, or none.
+        seen = []
+        wait_until(lambda: seen.append(self.read_back()) or seen[-1] == (text, text))
+        self.assertEqual(seen[-1], (text, text))
 
 
 class OneShotChecks:

@@ -1,13 +1,18 @@
 #pragma once
-// How many more descriptors this process may open. Each paste on Wayland
-// brings one (the reader's pipe, received with the compositor's event): a
-// process that serves many readers at once must stop taking in requests
-// before the limit, since a message whose descriptors find no room is cut
-// short and the connection to the compositor ends with it (and the
+// How many more descriptors this process may open, and how many wait in a
+// socket's queue. Each paste on Wayland brings one (the reader's pipe,
+// received with the compositor's event): a process that serves many readers
+// at once must stop taking in requests before the limit, since the kernel
+// closes the descriptors of a read that find no room (the reader gets an
+// empty paste) and the connection to the compositor ends with them (and the
 // clipboard with the connection).
 
 #include <dirent.h>
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace dulmo::posix {
 
@@ -35,6 +40,25 @@ inline long descriptorsLeft() {
     ::closedir(open);
     // The directory's own descriptor was among them.
     return static_cast<long>(limit.rlim_cur) - (count - 1);
+}
+
+// The descriptors sent with what waits unread in the queue of the Unix
+// socket `socket` (Linux's "scm_fds" in /proc/self/fdinfo, since 5.6); -1
+// when the system does not say.
+inline long descriptorsQueued(int socket) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fdinfo/%d", socket);
+    std::FILE* info = std::fopen(path, "re");
+    if (!info) return -1;
+    long queued = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, info))
+        if (std::strncmp(line, "scm_fds:", 8) == 0) {
+            queued = std::strtol(line + 8, nullptr, 10);
+            break;
+        }
+    std::fclose(info);
+    return queued;
 }
 
 // What a Wayland run must have free when it takes the clipboard so as to

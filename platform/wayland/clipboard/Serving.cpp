@@ -9,14 +9,25 @@ namespace dulmo::wayland {
 
 namespace {
 
-// The descriptors kept free while pastes are under way: a read from the
-// compositor brings the descriptors of one of its messages (the kernel
-// gives one message's at a time), most often one paste's; with fewer free,
-// new pastes wait in the compositor until one under way has ended.
-constexpr long descriptorReserve = 4;
+// Whether the compositor's events may be read now. One read takes in every
+// descriptor that has arrived: libwayland 1.23 reads the socket until
+// it is empty, and even a single recvmsg brings all those the compositor
+// sent at once (up to 28), several pastes' pipes when it forwarded several
+// requests together. Those that find no room below the limit are closed by
+// the kernel: their readers get an empty paste, and the event without its
+// descriptor ends the connection. So while pastes are under way the events
+// are read only when the descriptors waiting in the socket fit with a
+// margin for those that arrive during the read; otherwise new pastes wait
+// there until pastes under way end. With no paste under way nothing would
+// make room: the events are read.
+constexpr long descriptorMargin = 4;
 
-bool roomForMorePastes(const Transfers& transfers) {
-    return transfers.empty() || posix::descriptorsLeft() > descriptorReserve;
+bool roomForMorePastes(const Transfers& transfers, int socket) {
+    if (transfers.empty()) return true;
+    const long left = posix::descriptorsLeft();
+    // A system that does not say what is queued: at least one message's.
+    const long queued = std::max(posix::descriptorsQueued(socket), 0L);
+    return left - queued > descriptorMargin;
 }
 
 // Dispatches the events already read; false once the connection is gone.
@@ -42,7 +53,7 @@ void serve(WaylandConnection& connection, Transfers& transfers, Clock::time_poin
         // Past the descriptors' bound the compositor's events are left
         // unread (a paste asked for meanwhile waits there), but a hang-up
         // still shows.
-        const bool reading = roomForMorePastes(transfers);
+        const bool reading = roomForMorePastes(transfers, connection.descriptor());
         fds.push_back({connection.descriptor(),
                        static_cast<short>((reading ? POLLIN : 0) | (moreToSend ? POLLOUT : 0)), 0});
         const int also = connection.alsoWatched();

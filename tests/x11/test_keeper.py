@@ -226,6 +226,7 @@ class Load(XTestCase):
         for name, (size, source) in sources.items():
             with self.subTest(name):
                 text = bytes(48 + (i * 7) % 75 for i in range(size))
+                before = set(self.x.keepers())
                 source(text)
                 readers = [subprocess.Popen(["xclip", "-selection", "clipboard", "-o"], env=self.x.env,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -237,6 +238,10 @@ class Load(XTestCase):
                 received = [reader.communicate(timeout=max(0, deadline - time.monotonic()))[0]
                             for reader in readers]
                 self.assertEqual(sum(data == text for data in received), self.READERS)
+                # The case before's process ends on its SelectionClear, after
+                # a last round trip to a server that is busy with these
+                # readers' transfers: its end is waited for.
+                self.assertTrue(wait_until(lambda: not before & set(self.x.keepers())), self.x.keepers())
                 self.assertEqual(len(self.x.keepers()), 1)
                 self.assertEqual(self.clipboard(), text)
 

@@ -79,6 +79,12 @@ std::string waylandTooFewDescriptors() {
            "(each paste needs one)";
 }
 
+std::string waylandDescriptorRefused() {
+    return "dulmo: the clipboard was left as it was: the kernel refused to send the Wayland compositor a "
+           "descriptor, as more than this process's limit of them are in flight from this user's processes "
+           "(raise ulimit -n)";
+}
+
 std::string waylandFocusNeverCame() {
     return "dulmo: the text did not reach the clipboard: this compositor offers no data-control protocol, and "
            "the window never got the keyboard focus that setting the clipboard needs then";

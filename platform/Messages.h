@@ -48,6 +48,7 @@ std::string waylandFocusNeverCame();
 // Too few descriptors were left for the pastes (each brings a pipe): the
 // clipboard was not touched.
 std::string waylandTooFewDescriptors();
+std::string waylandDescriptorRefused();
 
 // Nothing could keep the text after the end; `keeper` is the keeper's name
 // (dulmo-keeper, dulmo-wl-keeper).

@@ -43,8 +43,31 @@ wl_buffer* solidBuffer(wl_shm* shm, int width, int height, uint32_t rgb) {
 
 }  // namespace
 
-PlainWindow::PlainWindow(WaylandConnection& connection, const TForm& form)
-    : connection_(connection), width_(std::max(1, form.Width)), height_(std::max(1, form.Height)),
+std::unique_ptr<SharedPixel> SharedPixel::share(WaylandConnection& connection) {
+    if (!connection.viewporter() || !connection.shm()) return nullptr;
+    const int memory = ::memfd_create("dulmo-window", MFD_CLOEXEC);
+    if (memory < 0) return nullptr;
+    void* pixel = ::ftruncate(memory, 4) == 0 ? ::mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0)
+                                                : MAP_FAILED;
+    std::unique_ptr<SharedPixel> shared;
+    if (pixel != MAP_FAILED)
+        shared.reset(new SharedPixel(wl_shm_create_pool(connection.shm(), memory, 4), static_cast<uint32_t*>(pixel)));
+    ::close(memory);
+    return shared;
+}
+
+SharedPixel::~SharedPixel() {
+    wl_shm_pool_destroy(pool_);
+    ::munmap(pixel_, 4);
+}
+
+wl_buffer* SharedPixel::buffer(uint32_t rgb) {
+    *pixel_ = 0xFF000000u | rgb;
+    return wl_shm_pool_create_buffer(pool_, 0, 1, 1, 4, WL_SHM_FORMAT_XRGB8888);
+}
+
+PlainWindow::PlainWindow(WaylandConnection& connection, const TForm& form, SharedPixel* pixel)
+    : connection_(connection), pixel_(pixel), width_(std::max(1, form.Width)), height_(std::max(1, form.Height)),
       rgb_(rgbOf(form.Color)) {
     if (!connection.compositor() || !connection.windowManagerBase() || !connection.shm()) return;
     // Without data-control the selection waits for the keyboard's focus,
@@ -104,8 +127,11 @@ bool PlainWindow::attachBuffer() {
     // whole window's pixels would cost a megabyte to fill and map.
     wp_viewporter* viewporter = connection_.viewporter();
     const int scale = connection_.outputScale();
-    buffer_ = viewporter ? solidBuffer(connection_.shm(), 1, 1, rgb_)
-                         : solidBuffer(connection_.shm(), width_ * scale, height_ * scale, rgb_);
+    if (viewporter && pixel_)
+        buffer_ = pixel_->buffer(rgb_);
+    else
+        buffer_ = viewporter ? solidBuffer(connection_.shm(), 1, 1, rgb_)
+                             : solidBuffer(connection_.shm(), width_ * scale, height_ * scale, rgb_);
     if (!buffer_) return false;
     if (viewporter) {
         viewport_ = wp_viewporter_get_viewport(viewporter, surface_);

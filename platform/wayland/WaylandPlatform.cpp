@@ -18,7 +18,10 @@
 namespace dulmo::wayland {
 
 WaylandPlatform::~WaylandPlatform() {
-    // The source and the device go before the connection they live on.
+    // The source, the device and the window's pixel go before the
+    // connection they live on.
+    window_.reset();
+    pixel_.reset();
     source_.reset();
     device_.reset();
 }
@@ -59,6 +62,16 @@ bool WaylandPlatform::setClipboardText(std::string_view text) {
         return true;
     }
     if (connection_->offersDataControl()) {
+        // The one-shot window's pixel goes to the compositor before the
+        // take: a connection that its descriptor ends has then cost the
+        // clipboard nothing.
+        if (!toolkitLoaded_ && !pixel_) {
+            pixel_ = SharedPixel::share(*connection_);
+            if (!connection_->flush()) {
+                descriptorRefused_ = connection_->descriptorRefused();
+                return descriptorRefused_;
+            }
+        }
         // A list window's copies go to the keeper, which sets each once
         // and serves the last after the close: the close then changes
         // nothing that a clipboard history sees. Without a keeper that
@@ -88,11 +101,11 @@ void WaylandPlatform::runEventLoop(TApplication& app, TForm& form) {
 bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
     // A run that took nothing for want of descriptors has none for a
     // window either: it ends as its paint would end it.
-    if (tooFewDescriptors_) {
+    if (tooFewDescriptors_ || descriptorRefused_) {
         app.Dispatch([&] { form.Paint(); });
         return form.Closed() && !app.HasPendingErrors();
     }
-    window_ = std::make_unique<PlainWindow>(*connection_, form);
+    window_ = std::make_unique<PlainWindow>(*connection_, form, pixel_.get());
     // With the selection set (or no text to set), the run the caller waits
     // for ends here: the rest of the window (its first configure, the
     // paint, which closes the form, FormCreate having left it to close
@@ -162,6 +175,8 @@ bool WaylandPlatform::keepClipboardAfterExit(std::string& diagnosis) {
 bool WaylandPlatform::cannotKeep(std::string& diagnosis) {
     if (tooFewDescriptors_)
         diagnosis = messages::waylandTooFewDescriptors();
+    else if (descriptorRefused_)
+        diagnosis = messages::waylandDescriptorRefused();
     else if (focusNeverCame_)
         diagnosis = messages::waylandFocusNeverCame();
     else

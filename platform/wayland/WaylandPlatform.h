@@ -71,7 +71,7 @@ private:
     [[noreturn]] void serveAsChild();
 
     // The end of the run (posix/EndOfRun.h) on this display.
-    bool attempted() const override { return source_ || focusNeverCame_ || tooFewDescriptors_; }
+    bool attempted() const override { return source_ || focusNeverCame_ || tooFewDescriptors_ || descriptorRefused_; }
     bool lost() const override { return connection_->lost(); }
     bool reportLost(std::string& diagnosis) override;
     bool cannotKeep(std::string& diagnosis) override;
@@ -96,6 +96,9 @@ private:
     bool focusNeverCame_ = false;
     // The one-shot run's copy was not made: too few descriptors were left.
     bool tooFewDescriptors_ = false;
+    // The kernel refused to send the window's pixel (SharedPixel): the
+    // connection ended before the take.
+    bool descriptorRefused_ = false;
     bool toolkitLoaded_ = false;
     // Without data-control, while the list window is open: Qt's clipboard,
     // which sets the selection from Qt's connection with its window's
@@ -111,6 +114,8 @@ private:
     // The one-shot window, and the form it shows, until its first paint:
     // kept past runPlainWindow() when that paint is the child's.
     std::unique_ptr<PlainWindow> window_;
+    // The one-shot window's pixel, shared before the take (SharedPixel).
+    std::unique_ptr<SharedPixel> pixel_;
     TApplication* app_ = nullptr;
     TForm* form_ = nullptr;
     // A child finishes the window of a run that has nothing to serve.

@@ -71,7 +71,7 @@ class KeepingChecks:
                 if result.returncode == 0:
                     self.assertEqual((outcome, result.stderr), ((0, text), b""))
                 else:
-                    self.assertEqual(outcome, (1, b"before"))
+                    self.assertEqual(outcome, (1, b"before"), result.stderr)
                     self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
                     self.assertTrue(result.stderr.startswith(b"dulmo: "), result.stderr)
 

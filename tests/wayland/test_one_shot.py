@@ -201,3 +201,37 @@ class SwayDescriptorLimit(CompositorTestCase):
             self.assertEqual(len(reader.read()), len(self.TEXT), f"reader {number}")
         self.assertEqual(paste(self.desktop), self.TEXT)
         self.assertEqual(len(servers(self.desktop)), 1)
+
+    # A process of the test user's that holds descriptors in flight: sent on
+    # a socket of its own and never received. The kernel counts them for the
+    # user, across all of its processes, and refuses to send another
+    # descriptor from a process whose limit the count exceeds (ETOOMANYREFS).
+    IN_FLIGHT = 64
+    HOLDER = ("import array, socket, sys\n"
+              "ours, theirs = socket.socketpair()\n"
+              "for _ in range({count}):\n"
+              "    ours.sendmsg([b'x'], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array('i', [0]))])\n"
+              "print('ok', flush=True)\n"
+              "sys.stdin.read()\n")
+
+    def test_a_run_while_the_user_has_more_descriptors_in_flight_than_its_limit_keeps_the_clipboard_whole(self):
+        # Whether the run can send the compositor its window's pixel or not:
+        # never a success with the old text still there, never a failure
+        # that took the old text away (its connection ends at such a send).
+        holder = self.desktop.popen(["python3", "-c", self.HOLDER.format(count=self.IN_FLIGHT)],
+                                    env=wayland_env(self.desktop), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(self.desktop.end, holder)
+        self.assertEqual(holder.stdout.readline(), b"ok\n")
+        for limit in (8, 16):
+            with self.subTest(limit=limit):
+                self.desktop.wl_copy(b"before")
+                self.assertTrue(wait_until(lambda: paste(self.desktop) == b"before"))
+                text = f"in flight {limit}".encode()
+                result = self.desktop.run(["prlimit", f"--nofile={limit}:{limit}", DULMO, text],
+                                          env=wayland_env(self.desktop))
+                if result.returncode == 0:
+                    self.assertEqual((result.stderr, paste(self.desktop)), (b"", text))
+                else:
+                    self.assertEqual((result.returncode, paste(self.desktop)), (1, b"before"), result.stderr)
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                    self.assertIn(b"in flight", result.stderr)

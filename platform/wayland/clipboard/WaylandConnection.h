@@ -11,6 +11,7 @@
 
 #include "platform/wayland/clipboard/WaylandClient.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,10 @@ public:
     // connection.
     bool lost() const;
     void markLost() { lost_ = true; }
+    // The connection ended as the kernel refused to send a descriptor of
+    // ours: more than our limit of them are in flight from the user's
+    // processes together (ETOOMANYREFS).
+    bool descriptorRefused() const { return wl_display_get_error(display_) == ETOOMANYREFS; }
 
     // A descriptor the serving loop watches beside the connection (-1:
     // none), and what it does once that is readable.

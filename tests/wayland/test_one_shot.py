@@ -5,6 +5,7 @@ and the readers that misbehave."""
 
 import os
 import subprocess
+import time
 
 from support.compositors import CompositorTestCase, Kwin, Sway
 from support.xsession import BIN_DIR, DULMO, LARGEST_ARGUMENT, PROMPT, stop_process, wait_until
@@ -187,8 +188,21 @@ class SwayDescriptorLimit(CompositorTestCase):
     TEXT = ReaderChecks.TEXT
     READERS = 20
 
+    def copy_under_the_limit(self):
+        # The run sends the compositor one descriptor before it takes the
+        # clipboard. While the test user's processes (every session of the
+        # suite runs as that user) have more than 16 in flight, the kernel
+        # refuses it; the run then leaves the clipboard as it was, says so,
+        # and is run again here, until it is let through.
+        deadline = time.monotonic() + PROMPT
+        while True:
+            now = time.monotonic()
+            result = self.desktop.run(["prlimit", "--nofile=16:16", DULMO, self.TEXT], env=wayland_env(self.desktop))
+            if result.returncode == 0 or b"in flight" not in result.stderr or now >= deadline:
+                return result
+
     def test_readers_past_the_bound_wait_and_every_one_gets_the_whole_text(self):
-        result = self.desktop.run(["prlimit", "--nofile=16:16", DULMO, self.TEXT], env=wayland_env(self.desktop))
+        result = self.copy_under_the_limit()
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         readers = []
         for _ in range(self.READERS):

@@ -14,17 +14,25 @@ namespace {
 using dulmo::posix::descriptorsLeft;
 using dulmo::posix::descriptorsQueued;
 
+// One byte and room for `count` descriptors beside it.
+struct Message {
+    explicit Message(int count) : control(CMSG_SPACE(sizeof(int) * count)) {
+        header.msg_iov = &iov;
+        header.msg_iovlen = 1;
+        header.msg_control = control.data();
+        header.msg_controllen = control.size();
+    }
+    char byte = 'x';
+    iovec iov{&byte, 1};
+    std::vector<char> control;
+    msghdr header{};
+};
+
 // Sends `count` descriptors (copies of standard input) with one byte.
 void sendDescriptors(int socket, int count) {
     std::vector<int> fds(count, STDIN_FILENO);
-    std::vector<char> control(CMSG_SPACE(sizeof(int) * count));
-    char byte = 'x';
-    iovec iov{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
+    Message sent(count);
+    msghdr& message = sent.header;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
@@ -47,14 +55,8 @@ TEST(DescriptorRoom, QueuedDescriptorsAreCountedUntilRead) {
     EXPECT_EQ(descriptorsQueued(pair[1]), 5);
     EXPECT_EQ(descriptorsLeft(), leftBefore);
     // A read takes in one send's descriptors.
-    char byte;
-    std::vector<char> control(CMSG_SPACE(sizeof(int) * 8));
-    iovec iov{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
+    Message received(8);
+    msghdr& message = received.header;
     ASSERT_EQ(::recvmsg(pair[1], &message, MSG_CMSG_CLOEXEC), 1);
     EXPECT_EQ(descriptorsQueued(pair[1]), 2);
     EXPECT_EQ(descriptorsLeft(), leftBefore - 3);

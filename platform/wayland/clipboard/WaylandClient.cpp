@@ -1,10 +1,9 @@
 #include "platform/wayland/clipboard/WaylandClient.h"
 
-#include <dlfcn.h>
-
 #include <type_traits>
 
 #include "platform/Messages.h"
+#include "platform/posix/RuntimeLibrary.h"
 
 namespace dulmo::wayland {
 
@@ -19,36 +18,22 @@ ClientLibrary clientLibrary;
 DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_REDIRECTED)
 #undef DULMO_REDIRECTED
 
-namespace {
-
-template <class Pointer>
-bool resolve(void* library, const char* name, Pointer& pointer, std::string& missing) {
-    pointer = reinterpret_cast<Pointer>(dlsym(library, name));
-    if (!pointer && missing.empty()) missing = name;
-    return pointer != nullptr;
-}
-
-}  // namespace
-
 bool loadClientLibrary(std::string& diagnosis) {
     static constexpr const char* libraryName = "libwayland-client.so.0";
     static bool loaded = false;
     if (loaded) return true;
-    // Never closed: the library's objects live as long as the process.
-    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* error = dlerror();
-        diagnosis = messages::waylandLibraryMissing(libraryName, error ? error : "");
+    posix::RuntimeLibrary library;
+    std::string reason;
+    if (!library.open(libraryName, reason)) {
+        diagnosis = messages::waylandLibraryMissing(libraryName, reason);
         return false;
     }
-    std::string missing;
-    bool all = true;
-    // #symbol is not macro-expanded: the library's own names.
-#define DULMO_RESOLVE(name) all &= resolve(library, "wl_" #name, clientLibrary.name, missing);
+    // #name is not macro-expanded: the library's own names.
+#define DULMO_RESOLVE(name) library.resolve("wl_" #name, clientLibrary.name);
     DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_RESOLVE)
 #undef DULMO_RESOLVE
-    if (!all) {
-        diagnosis = messages::waylandLibraryMissing(libraryName, "no " + missing);
+    if (!library.missing().empty()) {
+        diagnosis = messages::waylandLibraryMissing(libraryName, library.missing());
         return false;
     }
     loaded = true;

@@ -1,45 +1,32 @@
 #include "platform/x11/clipboard/XcbLibrary.h"
 
-#include <dlfcn.h>
-
 #include "platform/Messages.h"
+#include "platform/posix/RuntimeLibrary.h"
 
 namespace dulmo::x11 {
 
 XcbLibrary xcbLibrary;
 
-namespace {
-
-template <class Pointer>
-bool resolve(void* library, const char* name, Pointer& pointer, std::string& missing) {
-    pointer = reinterpret_cast<Pointer>(dlsym(library, name));
-    if (!pointer && missing.empty()) missing = name;
-    return pointer != nullptr;
-}
-
-}  // namespace
-
 bool loadXcbLibrary(std::string& diagnosis) {
     static constexpr const char* libraryName = "libxcb.so.1";
     static bool loaded = false;
     if (loaded) return true;
-    // Never closed: the connection lives as long as the process. A process
-    // that has libxcb already (the list window's, through Qt) gets that one.
-    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* error = dlerror();
-        diagnosis = messages::x11LibraryMissing(libraryName, error ? error : "");
+    // A process that has libxcb already (the list window's, through Qt)
+    // gets that one.
+    posix::RuntimeLibrary library;
+    std::string reason;
+    if (!library.open(libraryName, reason)) {
+        diagnosis = messages::x11LibraryMissing(libraryName, reason);
         return false;
     }
     XcbLibrary& l = xcbLibrary;
-    std::string missing;
-    bool all = resolve(library, "xcb_big_requests_id", l.big_requests_id, missing);
+    library.resolve("xcb_big_requests_id", l.big_requests_id);
     // #name is not macro-expanded: the library's own names.
-#define DULMO_XCB_RESOLVE(name) all = resolve(library, "xcb_" #name, l.name, missing) && all;
+#define DULMO_XCB_RESOLVE(name) library.resolve("xcb_" #name, l.name);
     DULMO_XCB_FUNCTIONS(DULMO_XCB_RESOLVE)
 #undef DULMO_XCB_RESOLVE
-    if (!all) {
-        diagnosis = messages::x11LibraryMissing(libraryName, "no " + missing);
+    if (!library.missing().empty()) {
+        diagnosis = messages::x11LibraryMissing(libraryName, library.missing());
         return false;
     }
     loaded = true;

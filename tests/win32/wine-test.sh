@@ -1184,6 +1184,21 @@ upgraded() {  # upgraded WHAT
     "$(cmp -s "$DULMO_EXE" "$(unix_path "$installed")/dulmo.exe" && echo yes || echo no)"
 }
 
+# A silent upgrade and a silent uninstallation while dulmo runs: each ends
+# with 2 and leaves the installation as BEFORE. LABEL starts the checks' names.
+silent_runs_change_nothing() {
+  local label=$1 before=$2 status
+  status=0
+  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
+  check "${label}a silent upgrade ends with 2" 2 "$status"
+  check "and changes nothing" "$before" "$(installation_state "$installed")"
+  # _?= runs the uninstaller where it is, to its end, with its status.
+  status=0
+  timeout 60 wine "$installed\\Uninstall.exe" /CurrentUser /S "_?=$installed" || status=$?
+  check "${label}a silent uninstallation ends with 2" 2 "$status"
+  check "and removes nothing" "$before" "$(installation_state "$installed")"
+}
+
 # With a list window of the installed program open, a silent upgrade and a
 # silent uninstallation end with 2 and change nothing: the files, the entry
 # (still the earlier version's), the App Path, PATH, the shortcut; the same
@@ -1197,15 +1212,7 @@ case_silent_installer_changes_nothing_while_dulmo_runs() {
   before=$(installation_state "$installed")
   installed_list_window "$installed\\dulmo.exe"
 
-  status=0
-  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
-  check "a silent upgrade ends with 2" 2 "$status"
-  check "and changes nothing" "$before" "$(installation_state "$installed")"
-  # _?= runs the uninstaller where it is, to its end, with its status.
-  status=0
-  timeout 60 wine "$installed\\Uninstall.exe" /CurrentUser /S "_?=$installed" || status=$?
-  check "a silent uninstallation ends with 2" 2 "$status"
-  check "and removes nothing" "$before" "$(installation_state "$installed")"
+  silent_runs_change_nothing "" "$before"
 
   close_list_window
 
@@ -1218,14 +1225,7 @@ case_silent_installer_changes_nothing_while_dulmo_runs() {
     sleep 0.1
   done
   grep -q held "$work/file-holder" || fatal "the program's file could not be held: $(cat "$work/file-holder")"
-  status=0
-  timeout 120 wine 'C:\setup.exe' /S /CurrentUser || status=$?
-  check "the file held: a silent upgrade ends with 2" 2 "$status"
-  check "and changes nothing" "$before" "$(installation_state "$installed")"
-  status=0
-  timeout 60 wine "$installed\\Uninstall.exe" /CurrentUser /S "_?=$installed" || status=$?
-  check "the file held: a silent uninstallation ends with 2" 2 "$status"
-  check "and removes nothing" "$before" "$(installation_state "$installed")"
+  silent_runs_change_nothing "the file held: " "$before"
   kill "$file_holder" 2>/dev/null || true
   wait "$file_holder" 2>/dev/null || true
 

@@ -63,7 +63,13 @@ bool waitForTargetsRequest(XConnection& x, SelectionOwner& owner, Clock::time_po
         [&](const xcb_generic_event_t& event) {
             if (eventType(event) == XCB_SELECTION_REQUEST) {
                 const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
-                asked = asked || (request.owner == owner.window() && request.target == x.atoms().TARGETS);
+                // Only a request for this take counts. The compositor's request
+                // for an earlier take of ours (one its own take of the
+                // clipboard came between, as wlroots' does when it focuses an
+                // X11 window) reaches us after we took it again: it is refused,
+                // and the compositor takes nothing from it.
+                asked = asked || (request.owner == owner.window() && request.target == x.atoms().TARGETS &&
+                                  owner.isForCurrentOwnership(request.time));
             }
             return false;
         },

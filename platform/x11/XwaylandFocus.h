@@ -72,9 +72,9 @@ inline constexpr auto xwaylandAcceptLimit = std::chrono::seconds(1);
 // true when it has focus.
 bool waitForFocus(XConnection& x, SelectionOwner& owner, PlainWindow& window, Clock::time_point until);
 
-// Serves the clipboard until a request for our TARGETS has been answered
-// (the compositor has looked at the new owner), the clipboard is lost, or
-// `until` passes; true in the first case.
+// Serves the clipboard until a request for our TARGETS, made for our latest
+// take, has been answered (the compositor has looked at the new owner), the
+// clipboard is lost, or `until` passes; true in the first case.
 bool waitForTargetsRequest(XConnection& x, SelectionOwner& owner, Clock::time_point until);
 
 // True when CLIPBOARD, lost by us, has no owner or one of the window

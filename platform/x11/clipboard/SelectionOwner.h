@@ -46,6 +46,10 @@ public:
     const std::string& text() const { return *text_; }
     xcb_window_t window() const { return window_; }
     xcb_timestamp_t ownershipTime() const { return time_; }
+    // Whether a request made at `time` is for the ownership we hold now: one
+    // made before our latest take was meant for an earlier owner (or an
+    // earlier take of ours) and is refused.
+    bool isForCurrentOwnership(xcb_timestamp_t time) const { return !beforeOwnership(time); }
 
     // Handles `event` if it belongs to the clipboard: a request, the loss of
     // the selection, the progress of an INCR transfer, or an error caused by

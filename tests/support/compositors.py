@@ -54,6 +54,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -828,3 +829,21 @@ class CompositorTestCase(unittest.TestCase):
         self.desktop = self.SESSION(**self.SESSION_OPTIONS)
         self.desktop.start()
         self.addCleanup(self.desktop.stop)
+        # Cleanups run last first: this one, while the session is still there.
+        self.addCleanup(self._show_log_of_failure)
+
+    LOG_LINES_SHOWN = 80
+
+    def _show_log_of_failure(self):
+        """After a failed test, the end of the compositor's log goes to
+        standard error, which ctest shows with the failure: a failure seen
+        once on a busy machine can then be read instead of guessed at."""
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        reported = getattr(result, "failures", []) + getattr(result, "errors", [])
+        # A failed subtest is reported as a test of its own, which names ours.
+        if not any(test is self or getattr(test, "test_case", None) is self for test, _ in reported):
+            return
+        # sway's IPC replies are whole trees on one line each.
+        lines = [line[:400] for line in self.desktop.log().splitlines() if "IPC reply" not in line]
+        sys.stderr.write(f"--- the end of {self.desktop.NAME}'s log ---\n")
+        sys.stderr.write("".join(line + "\n" for line in lines[-self.LOG_LINES_SHOWN:]))

@@ -554,8 +554,9 @@ class Sway(Compositor):
     def map_x11_window(self):
         """Maps a small X11 window (xmessage) and waits until sway manages it;
         returns (its view, a function that closes it)."""
+        errors = tempfile.TemporaryFile()
         window = self.popen(["xmessage", "-name", "dulmo-probe", "probe"], env=self.env(wayland=False),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=errors)
 
         def close():
             stop = window.poll() is None
@@ -564,10 +565,17 @@ class Sway(Compositor):
             window.wait()
             self.kill("xmessage")
             wait_until(lambda: not self.x11_views())
-        views = wait_until(self.x11_views, within=START_BOUND)
-        if not views:
+        # xmessage ending early (it could not open the display, say) is an
+        # answer too: there is then nothing to wait for.
+        views = wait_until(lambda: self.x11_views() or window.poll() is not None, within=START_BOUND)
+        if views is True or not views:
+            status = window.poll()
             close()
-            raise CompositorError("sway never managed an X11 window")
+            errors.seek(0)
+            said = errors.read().decode(errors="replace").strip()
+            raise CompositorError("sway never managed an X11 window" +
+                                  (f" (xmessage ended with status {status}: {said!r})" if status is not None else ""))
+        errors.close()
         return views[0], close
 
     def focus_x11_once(self):

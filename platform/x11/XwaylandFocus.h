@@ -59,9 +59,12 @@ private:
 };
 
 // How long a one-shot run under Xwayland waits, from its first paint, for
-// focus and then for the compositor's look at what it offers. The
-// compositors here focus a new window within 1 to 25 ms.
-inline constexpr auto xwaylandFocusLimit = std::chrono::milliseconds(200);
+// focus. The compositors here focus a new window within 1 to 25 ms when
+// idle; on a busy machine sway took 100 to 170 ms in one run of a hundred,
+// and more than 200 ms in Debian 13's sway, and then the Wayland side never
+// got the text. Only a compositor that never focuses the window costs the
+// whole bound.
+inline constexpr auto xwaylandFocusLimit = std::chrono::seconds(1);
 // Once the window has focus, how long the compositor may take to accept our
 // clipboard: kwin refuses it, and puts its own back, while it does not yet
 // count our window as active, which on a busy machine outlasted 200 ms in

@@ -58,8 +58,12 @@ class MutterListWithoutX11(CompositorTestCase):
         self.addCleanup(self.trace.close)
 
     def traced(self):
-        self.trace.seek(0)
-        return self.trace.read()
+        """The trace so far, read without moving the file's offset: the run
+        writes its standard error at that offset, which it shares with us
+        (a seek to the start while it writes put its next lines there,
+        over the trace's first ones)."""
+        descriptor = self.trace.fileno()
+        return os.pread(descriptor, os.fstat(descriptor).st_size, 0)
 
     def pointer_on_window(self):
         """The pointer's last place on the window's surface, or None."""

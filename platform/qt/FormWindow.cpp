@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -148,12 +149,25 @@ void FormWindow::placeOnDesktop() {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (awaitingLastFrame_ && watched == windowHandle()) {
+        // The update request is taken here: the window would paint again.
+        if (event->type() == QEvent::UpdateRequest) {
+            endLastFrameWait();
+            return true;
+        }
+        if (event->type() == QEvent::Expose) {
+            if (!windowHandle()->isExposed())
+                unexposedWhileAwaiting_ = true;
+            else if (unexposedWhileAwaiting_)
+                endLastFrameWait();
+        }
+    }
     if (form_.Menu && watched == menuBar() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         leaveMenuBar();
         return true;
     }
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    if (!closing_ && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         if (!placed_) {
             placed_ = true;
             placeOnDesktop();
@@ -173,11 +187,52 @@ bool FormWindow::event(QEvent* event) {
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     // The close box, a close command, FormPaint or a lost connection: the
-    // form is closed and the loop ends.
-    form_.Close();
-    if (onClosing) onClosing();
+    // form is closed and the loop ends, once the window may go.
+    if (!closing_) {
+        closing_ = true;
+        form_.Close();
+        if (onClosing) onClosing();
+        awaitLastFrame();
+    }
+    if (awaitingLastFrame_) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
+}
+
+// Qt 6.4's Wayland platform destroys a window's pending frame callback as
+// the window hides, while its frame-queue thread may be running the
+// callback's done event, which destroys it too: libwayland then aborts the
+// process (wl_proxy_unref: "proxy->refcount > 0"), a run that ends with
+// SIGABRT at its close. So on that platform the window hides only once no
+// frame is pending: painting stops, and the next update request comes only
+// when none is (Qt delivers it from the frame's done, or at once when no
+// frame is out). A window the compositor stops showing gets no done: Qt
+// takes it for unexposed after its own wait (100 ms), and the done that
+// comes later exposes it again. One that never comes is not waited for
+// past the bound: the compositor is not drawing the window then, so no
+// done is on its way.
+bool FormWindow::awaitLastFrame() {
+    constexpr int boundMilliseconds = 1000;
+    QWindow* window = windowHandle();
+    if (!window || !window->isExposed() || QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    awaitingLastFrame_ = true;
+    setUpdatesEnabled(false);
+    lastFrameBound_.setSingleShot(true);
+    connect(&lastFrameBound_, &QTimer::timeout, this, [this] { endLastFrameWait(); });
+    lastFrameBound_.start(boundMilliseconds);
+    window->requestUpdate();
+    return true;
+}
+
+void FormWindow::endLastFrameWait() {
+    if (!awaitingLastFrame_) return;
+    awaitingLastFrame_ = false;
+    lastFrameBound_.stop();
+    // From the loop, not from inside the event that Qt is delivering.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 }  // namespace dulmo::qt

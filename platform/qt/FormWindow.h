@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QMenu;
@@ -47,6 +48,8 @@ private:
     QSize designClientSize() const;
     void placeOnDesktop();
     void reportSelection();
+    bool awaitLastFrame();
+    void endLastFrameWait();
 
     TForm& form_;
     HandlerRunner& runner_;
@@ -55,6 +58,13 @@ private:
     QMenu* shortcutMenu_ = nullptr;
     bool placed_ = false;
     QPointer<QWidget> focusBeforeMenuBar_;
+    // The close: the form told once; on Qt's Wayland platform the window
+    // goes only once the compositor has answered its last frame (see
+    // awaitLastFrame()).
+    bool closing_ = false;
+    bool awaitingLastFrame_ = false;
+    bool unexposedWhileAwaiting_ = false;
+    QTimer lastFrameBound_;
 };
 
 // The form's list box that fills its client area, or nullptr.

@@ -48,9 +48,16 @@ class MutterListWithoutX11(CompositorTestCase):
     """The list window's double-click copies through Qt's clipboard. Where
     the window is shows in libwayland's trace of the run (mutter places it;
     its pointer moves only relative to where it is): its geometry, and the
-    pointer's place on its surface."""
+    pointer's place on its surface. The trace also shows that the window
+    goes at its close with none of its frames still out (every frame
+    callback answered before the toplevel is destroyed): Qt 6.4 aborts a
+    run whose window hides while a frame's done is being handled."""
 
     SESSION, SESSION_OPTIONS = Mutter, {"xwayland": False}
+
+    FRAME = re.compile(rb"-> wl_surface" + TRACE_ID + rb"\.frame\(new id wl_callback(" + TRACE_ID + rb")\)")
+    FRAME_DONE = re.compile(rb"wl_callback(" + TRACE_ID + rb")\.done\(")
+    TOPLEVEL_DESTROYED = re.compile(rb"-> xdg_toplevel" + TRACE_ID + rb"\.destroy\(\)")
 
     def setUp(self):
         super().setUp()
@@ -70,6 +77,19 @@ class MutterListWithoutX11(CompositorTestCase):
         places = re.findall(rb"wl_pointer" + TRACE_ID + rb"\.(?:enter\(\d+, wl_surface" + TRACE_ID + rb",|motion\(\d+,)"
                             rb" ([-\d.]+), ([-\d.]+)\)", self.traced())
         return (float(places[-1][0]), float(places[-1][1])) if places else None
+
+    def frames_out_at_the_close(self):
+        """The frame callbacks not yet answered when the window destroyed its
+        toplevel, or None when it never did."""
+        out = set()
+        for line in self.traced().splitlines():
+            if frame := self.FRAME.search(line):
+                out.add(frame.group(1))
+            elif done := self.FRAME_DONE.search(line):
+                out.discard(done.group(1))
+            elif self.TOPLEVEL_DESTROYED.search(line):
+                return sorted(out)
+        return None
 
     def move_to(self, x, y):
         """Moves the pointer onto surface point (x, y) of the window."""
@@ -129,4 +149,5 @@ class MutterListWithoutX11(CompositorTestCase):
         self.desktop.input(f"key {KEY_X}")
         self.desktop.input(f"release {KEY_LEFTALT}")
         self.assertEqual(process.wait(timeout=PROMPT), 0)
+        self.assertEqual(self.frames_out_at_the_close(), [])
         self.assertEqual(paste(self.desktop), entry)

@@ -37,13 +37,9 @@ bool WaylandPlatform::open(std::string& diagnosis) {
 }
 
 bool WaylandPlatform::select(const std::string& text, uint32_t focusSerial) {
-    auto source = std::make_unique<TextSource>(*device_, transfers_, text);
-    source->setSelection(focusSerial);
-    // The old source goes once the new one is the selection: there is no
-    // moment without ours.
-    source_ = std::move(source);
-    connection_->roundtrip();
-    if (connection_->lost()) return false;
+    if (!replaceSelection(source_, std::make_unique<TextSource>(*device_, transfers_, text), *connection_,
+                          focusSerial))
+        return false;
     // Through data-control, a cancellation of the source we have just set
     // is another client's copy that came after ours: the user's latest copy
     // is the selection, as it should be, and we leave it (as an X11 take
@@ -78,7 +74,7 @@ bool WaylandPlatform::setClipboardText(std::string_view text) {
         // takes it, our own source serves it until the close hands it on.
         std::string ignored;
         if (toolkitLoaded_ && keeper_.holdText(std::string(text), ignored)) {
-            source_.reset();
+            if (source_) retireSource(std::move(source_), *connection_);
             return true;
         }
         return select(std::string(text));

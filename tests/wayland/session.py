@@ -8,6 +8,7 @@ processes in it, live on)."""
 import glob
 import json
 import os
+import re
 import subprocess
 import time
 
@@ -62,6 +63,30 @@ def paste(desktop, env=None, mime=None):
     result = desktop.run(["timeout", "5", "wl-paste", "--no-newline", *(["--type", mime] if mime else [])],
                          env=env or wayland_env(desktop))
     return result.stdout if result.returncode == 0 else None
+
+
+def waiting_bytes(desktop, pid):
+    """What waits unread in each socket of `pid` (a host PID in `desktop`'s
+    session), by descriptor: the kernel's receive queues, as ss reads them
+    in the session's network namespace."""
+    sockets = {}
+    for descriptor in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            found = re.fullmatch(r"socket:\[(\d+)\]", os.readlink(f"/proc/{pid}/fd/{descriptor}"))
+        except OSError:
+            continue
+        if found:
+            # A socket on several descriptors goes by the lowest.
+            sockets[found.group(1)] = min(int(descriptor), sockets.get(found.group(1), int(descriptor)))
+    listing = subprocess.run(["nsenter", "-t", str(desktop.init_pid), "-n", "ss", "-x", "-a", "-n"],
+                             capture_output=True, text=True, timeout=PROMPT).stdout
+    waiting = {}
+    for line in listing.splitlines()[1:]:
+        # Netid State Recv-Q Send-Q Local-Address Port Peer-Address Port
+        fields = line.split()
+        if len(fields) >= 6 and fields[5] in sockets:
+            waiting[sockets[fields[5]]] = int(fields[2])
+    return waiting
 
 
 def maps_of(pid):

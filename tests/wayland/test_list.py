@@ -13,9 +13,9 @@ import tempfile
 import threading
 
 from support.compositors import HEIGHT, TRACE_ID, WIDTH, CompositorTestCase, Kwin, Sway
-from support.xsession import BIN_DIR, BUILD_DIR, wait_until
+from support.xsession import BIN_DIR, BUILD_DIR, PROMPT, wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, WL_KEEPER_NAME, KwinListWindow, SwayListWindow, maps_of,
-                             paste, paste_once_it_is, servers, wayland_env)
+                             paste, paste_once_it_is, servers, waiting_bytes, wayland_env)
 
 ENTRIES = [b"first", "二番目".encode(), b"\xff\xfe caf\xe9 \x80", b"first"]
 
@@ -95,6 +95,34 @@ class ListChecks:
         self.desktop.wl_copy(b"marker")
         self.assertTrue(wait_until(lambda: seen[-1:] == [b"marker"]), seen)
         self.assertEqual(seen, [b"before", *entries, b"marker"])
+
+    def test_a_paste_asked_of_a_copy_as_the_next_one_comes_gets_its_text(self):
+        # The keeper is held (SIGSTOP) while the compositor's request for a
+        # paste of the first copy and the window's next copy both wait in
+        # its sockets, so that it meets them at once: the paste was asked of
+        # the first copy's source, which must still serve it.
+        self.window.start(b"first", b"second")
+        rows = self.window.row_centres(2)
+        self.window.double_click_row(rows[0])
+        self.assertEqual(paste_once_it_is(self.desktop, b"first"), b"first")
+        [keeper] = self.desktop.processes(WL_KEEPER_NAME)
+        # Its standard input is the channel from the window; its other
+        # socket, its connection to the compositor.
+        [display] = [descriptor for descriptor in waiting_bytes(self.desktop, keeper) if descriptor > 1]
+        os.kill(keeper, signal.SIGSTOP)
+        self.addCleanup(lambda: keeper in self.desktop.processes(WL_KEEPER_NAME) and os.kill(keeper, signal.SIGCONT))
+        reader = self.desktop.popen(["wl-paste", "--no-newline"], env=wayland_env(self.desktop), stdout=subprocess.PIPE)
+        self.addCleanup(self.desktop.end, reader)
+        self.assertTrue(wait_until(lambda: waiting_bytes(self.desktop, keeper).get(display)),
+                        "the compositor never asked the keeper for the paste")
+        self.window.double_click_row(rows[1])
+        self.assertTrue(wait_until(lambda: waiting_bytes(self.desktop, keeper).get(0)),
+                        "the window's next copy never reached the keeper")
+        os.kill(keeper, signal.SIGCONT)
+        self.assertEqual(reader.communicate(timeout=PROMPT)[0], b"first")
+        self.assertEqual(paste_once_it_is(self.desktop, b"second"), b"second")
+        self.close()
+        self.assertEqual(paste(self.desktop), b"second")
 
     def test_a_copy_by_another_client_while_the_window_is_open_stands(self):
         self.window.start(b"first", b"second")

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/text/Latin1.h"
 #include "protocols/ext-data-control-v1-client.h"
@@ -211,6 +212,23 @@ void TextSource::handleSend(void* data, const char* mimeType, int32_t descriptor
 }
 
 void TextSource::handleCancelled(void* data) { static_cast<TextSource*>(data)->cancelled_ = true; }
+
+bool replaceSelection(std::unique_ptr<TextSource>& current, std::unique_ptr<TextSource> next,
+                      WaylandConnection& connection, uint32_t serial) {
+    next->setSelection(serial);
+    // Ours all along: there is no moment without one of our sources.
+    std::unique_ptr<TextSource> replaced = std::exchange(current, std::move(next));
+    return retireSource(std::move(replaced), connection);
+}
+
+bool retireSource(std::unique_ptr<TextSource> source, WaylandConnection& connection) {
+    // The compositor sends a source's pastes in order with the rest of our
+    // events: those asked before the new selection came all come before
+    // this round trip's answer.
+    const bool answered = connection.roundtrip();
+    source.reset();
+    return answered;
+}
 
 namespace {
 template <class Source>

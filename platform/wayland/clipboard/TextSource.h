@@ -73,4 +73,18 @@ private:
     bool cancelled_ = false;
 };
 
+// Sets `next` as the selection in place of `current`. The source it
+// replaces goes only once the compositor has answered a round trip after
+// the set: a paste that the compositor asked of it before it had the new
+// selection reaches it meanwhile and is served (a transfer outlives its
+// source). Destroyed at once, it would drop such pastes unanswered, and
+// their readers would get an empty text. False when the connection is lost.
+bool replaceSelection(std::unique_ptr<TextSource>& current, std::unique_ptr<TextSource> next,
+                      WaylandConnection& connection, uint32_t serial = 0);
+
+// Lets go of a source that another client of ours has replaced, with an
+// answer already given (the keeper's): the same round trip first, on this
+// source's own connection, for the same pastes.
+bool retireSource(std::unique_ptr<TextSource> source, WaylandConnection& connection);
+
 }  // namespace dulmo::wayland

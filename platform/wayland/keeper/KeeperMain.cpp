@@ -45,12 +45,8 @@ public:
     }
 
     bool replace(std::string text) override {
-        auto source = std::make_unique<TextSource>(*device_, transfers_, text);
-        source->setSelection();
-        // The old source goes once the new one is the selection.
-        source_ = std::move(source);
-        connection_->roundtrip();
-        return !connection_->lost() && !source_->cancelled();
+        return replaceSelection(source_, std::make_unique<TextSource>(*device_, transfers_, text), *connection_) &&
+               !source_->cancelled();
     }
 
     void serveUntilReplaced() override {

@@ -25,8 +25,7 @@ public:
     // The library's SYMBOL into POINTER (null when it lacks it).
     template <class Pointer>
     void resolve(const char* symbol, Pointer& pointer) {
-        pointer = reinterpret_cast<Pointer>(dlsym(handle_, symbol));
-        if (!pointer && missing_.empty()) missing_ = std::string("no ") + symbol;
+        pointer = reinterpret_cast<Pointer>(address(symbol));
     }
 
     // Empty when every symbol asked for was found; otherwise "no NAME", the
@@ -34,6 +33,15 @@ public:
     const std::string& missing() const { return missing_; }
 
 private:
+    // Out of line, once for every symbol that a loader resolves: inlined at
+    // each of libxcb's 46 names it made 15 kB of the program's executable,
+    // which a compositor such as kwin reads whole at every run's connect.
+    [[gnu::noinline]] void* address(const char* symbol) {
+        void* found = dlsym(handle_, symbol);
+        if (!found && missing_.empty()) missing_ = std::string("no ") + symbol;
+        return found;
+    }
+
     void* handle_ = nullptr;
     std::string missing_;
 };

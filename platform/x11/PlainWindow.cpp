@@ -61,6 +61,12 @@ PlainWindow::PlainWindow(XConnection& x, const TForm& form) : x_(x), window_(xcb
     x.flush();
 }
 
+void PlainWindow::mapAgain() {
+    xcb_unmap_window(x_.raw(), window_);
+    xcb_map_window(x_.raw(), window_);
+    x_.flush();
+}
+
 PlainWindow::~PlainWindow() {
     // Sent at once: the server takes the window down while the run goes on
     // to its end, not as the next program connects.

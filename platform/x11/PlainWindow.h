@@ -29,6 +29,9 @@ public:
     // events; other events change nothing.
     void noteFocus(const xcb_generic_event_t& event);
     bool focused() const { return focused_; }
+    // Withdraws the window and maps it again: the window manager manages
+    // it afresh, as a new window.
+    void mapAgain();
 
 private:
     void setCaption(const std::string& caption);

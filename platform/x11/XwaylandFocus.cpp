@@ -2,6 +2,7 @@
 
 #include "platform/x11/clipboard/XcbLibrary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -46,13 +47,18 @@ void XwaylandDetection::step(bool wait) {
 }
 
 bool waitForFocus(XConnection& x, SelectionOwner& owner, PlainWindow& window, Clock::time_point until) {
-    serve(
-        x, owner, until,
-        [&](const xcb_generic_event_t& event) {
-            window.noteFocus(event);
-            return false;
-        },
-        [&] { return !window.focused(); });
+    for (;;) {
+        const auto mapAgainAt = Clock::now() + xwaylandMapAgainAfter;
+        serve(
+            x, owner, std::min(until, mapAgainAt),
+            [&](const xcb_generic_event_t& event) {
+                window.noteFocus(event);
+                return false;
+            },
+            [&] { return !window.focused(); });
+        if (window.focused() || x.lost() || Clock::now() >= until) break;
+        window.mapAgain();
+    }
     return window.focused();
 }
 

@@ -65,6 +65,12 @@ private:
 // got the text. Only a compositor that never focuses the window costs the
 // whole bound.
 inline constexpr auto xwaylandFocusLimit = std::chrono::seconds(1);
+// Under load sway (1.10) can lose a new X11 window: Xwayland has mapped it,
+// the compositor never manages it, and no focus comes however long the run
+// waits. Mapping it again makes the compositor manage it as a new window. A
+// window without focus this long after its paint is mapped again, until the
+// limit above.
+inline constexpr auto xwaylandMapAgainAfter = std::chrono::milliseconds(300);
 // Once the window has focus, how long the compositor may take to accept our
 // clipboard: kwin refuses it, and puts its own back, while it does not yet
 // count our window as active, which on a busy machine outlasted 200 ms in

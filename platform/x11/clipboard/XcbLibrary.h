@@ -65,6 +65,7 @@
     F(setup_vendor) \
     F(setup_vendor_length) \
     F(take_socket) \
+    F(unmap_window) \
     F(visualtype_next) \
     F(wait_for_reply) \
     F(writev)
@@ -130,6 +131,7 @@ bool loadXcbLibrary(std::string& diagnosis);
 #define xcb_setup_vendor (dulmo::x11::xcbLibrary.setup_vendor)
 #define xcb_setup_vendor_length (dulmo::x11::xcbLibrary.setup_vendor_length)
 #define xcb_take_socket (dulmo::x11::xcbLibrary.take_socket)
+#define xcb_unmap_window (dulmo::x11::xcbLibrary.unmap_window)
 #define xcb_visualtype_next (dulmo::x11::xcbLibrary.visualtype_next)
 #define xcb_wait_for_reply (dulmo::x11::xcbLibrary.wait_for_reply)
 #define xcb_writev (dulmo::x11::xcbLibrary.writev)

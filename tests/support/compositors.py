@@ -551,32 +551,44 @@ class Sway(Compositor):
     def x11_views(self):
         return [view for view in self.views() if view.get("shell") == "xwayland"]
 
+    # Under load sway (1.10) can lose a new X11 window for good: Xwayland
+    # maps it and sway never manages it (dulmo's own window is mapped again
+    # for the same reason). A probe that sway has not managed within this
+    # many seconds is replaced by a new one, within the whole START_BOUND.
+    LOST_WINDOW_AFTER = 5
+
     def map_x11_window(self):
         """Maps a small X11 window (xmessage) and waits until sway manages it;
         returns (its view, a function that closes it)."""
-        errors = tempfile.TemporaryFile()
-        window = self.popen(["xmessage", "-name", "dulmo-probe", "probe"], env=self.env(wayland=False),
-                            stdout=subprocess.DEVNULL, stderr=errors)
+        deadline = time.monotonic() + START_BOUND
+        while True:
+            errors = tempfile.TemporaryFile()
+            window = self.popen(["xmessage", "-name", "dulmo-probe", "probe"], env=self.env(wayland=False),
+                                stdout=subprocess.DEVNULL, stderr=errors)
 
-        def close():
-            stop = window.poll() is None
-            if stop:
-                window.kill()
-            window.wait()
-            self.kill("xmessage")
-            wait_until(lambda: not self.x11_views())
-        # xmessage ending early (it could not open the display, say) is an
-        # answer too: there is then nothing to wait for.
-        views = wait_until(lambda: self.x11_views() or window.poll() is not None, within=START_BOUND)
-        if views is True or not views:
+            def close(window=window):
+                if window.poll() is None:
+                    window.kill()
+                window.wait()
+                self.kill("xmessage")
+                wait_until(lambda: not self.x11_views())
+            # xmessage ending early (it could not open the display, say) is an
+            # answer too: there is then nothing to wait for.
+            within = max(0, min(self.LOST_WINDOW_AFTER, deadline - time.monotonic()))
+            views = wait_until(lambda: self.x11_views() or window.poll() is not None, within=within)
+            if views and views is not True:
+                errors.close()
+                return views[0], close
             status = window.poll()
             close()
-            errors.seek(0)
-            said = errors.read().decode(errors="replace").strip()
-            raise CompositorError("sway never managed an X11 window" +
-                                  (f" (xmessage ended with status {status}: {said!r})" if status is not None else ""))
-        errors.close()
-        return views[0], close
+            if status is not None or time.monotonic() >= deadline:
+                errors.seek(0)
+                said = errors.read().decode(errors="replace").strip()
+                errors.close()
+                raise CompositorError("sway never managed an X11 window" +
+                                      (f" (xmessage ended with status {status}: {said!r})"
+                                       if status is not None else ""))
+            errors.close()
 
     def focus_x11_once(self):
         """Gives one X11 window focus and closes it again: wlroots then has

@@ -13,7 +13,7 @@ from support.xsession import PROMPT, wait_until
 from wayland.session import (LIST_HEIGHT, LIST_WIDTH, paste, paste_once_it_is, paste_types, run_dulmo, servers, start_dulmo,
                              wayland_env)
 
-BUTTON_LEFT, KEY_LEFTALT, KEY_X = 272, 56, 45
+BUTTON_LEFT, KEY_LEFTALT, KEY_F4 = 272, 56, 62
 
 TEXTS = [
     ("ascii", b"Hello, world"),
@@ -58,6 +58,7 @@ class MutterListWithoutX11(CompositorTestCase):
     FRAME = re.compile(rb"-> wl_surface" + TRACE_ID + rb"\.frame\(new id wl_callback(" + TRACE_ID + rb")\)")
     FRAME_DONE = re.compile(rb"wl_callback(" + TRACE_ID + rb")\.done\(")
     TOPLEVEL_DESTROYED = re.compile(rb"-> xdg_toplevel" + TRACE_ID + rb"\.destroy\(\)")
+    KEYBOARD_FOCUS = re.compile(rb"wl_keyboard" + TRACE_ID + rb"\.(enter|leave)\(")
 
     def setUp(self):
         super().setUp()
@@ -91,6 +92,13 @@ class MutterListWithoutX11(CompositorTestCase):
                 return sorted(out)
         return None
 
+    def has_the_keyboard(self):
+        """Whether the window has the keyboard focus (its last keyboard event
+        an enter): every wl-paste takes it for a moment, as mutter gives the
+        keyboard to the client that reads."""
+        changes = self.KEYBOARD_FOCUS.findall(self.traced())
+        return bool(changes) and changes[-1] == b"enter"
+
     def move_to(self, x, y):
         """Moves the pointer onto surface point (x, y) of the window."""
         if self.pointer_on_window() is None:
@@ -123,7 +131,12 @@ class MutterListWithoutX11(CompositorTestCase):
     def copy_by_double_click(self, entry, plain):
         """A list run whose first entry is `entry`: double-clicked, each type
         offered read back while the window is open, then the window closed
-        by Alt+X; the copy must outlive it (mutter's own copy then)."""
+        by mutter's own close key (Alt+F4) once it has the keyboard back; the
+        copy must outlive it (mutter's own copy then). The close is
+        mutter's, not the window's Alt+X: under Qt 6.8 the window at times
+        ignored Alt+X after a wl-paste had taken the keyboard and given it
+        back (the keys reached it, its loop sat idle): Qt takes a window for
+        active only after a round trip that follows such a change."""
         self.trace.seek(0)
         self.trace.truncate()
         process = start_dulmo(self.desktop, entry, b"second", env=wayland_env(self.desktop, WAYLAND_DEBUG="client"),
@@ -145,8 +158,9 @@ class MutterListWithoutX11(CompositorTestCase):
         self.assertEqual("text/plain" in offered, plain, offered)
         for mime in offered:
             self.assertEqual(paste(self.desktop, mime=mime), entry, mime)
+        self.assertTrue(wait_until(self.has_the_keyboard), "the window never had the keyboard back")
         self.desktop.input(f"press {KEY_LEFTALT}")
-        self.desktop.input(f"key {KEY_X}")
+        self.desktop.input(f"key {KEY_F4}")
         self.desktop.input(f"release {KEY_LEFTALT}")
         self.assertEqual(process.wait(timeout=PROMPT), 0)
         self.assertEqual(self.frames_out_at_the_close(), [])

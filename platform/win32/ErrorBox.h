@@ -8,7 +8,8 @@ class TApplication;
 
 namespace dulmo::win32 {
 
-// Shows each message queued by app.Dispatch(), oldest first, one box each.
+// Shows each message queued by app.Dispatch(), oldest first, one box each;
+// a message no box can show goes to standard error.
 void showPendingErrors(TApplication& app, HWND owner);
 
 }  // namespace dulmo::win32

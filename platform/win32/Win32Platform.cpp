@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/win32/ClipboardText.h"
@@ -41,10 +42,16 @@ public:
     void runEventLoop(TApplication& app, TForm& mainForm) override {
         MainWindow window(app, mainForm);
         bool created = window.create();
+        const DWORD creationError = created ? 0 : GetLastError();
         // What creation raised (FormCreate, the filling of the lists) is
         // shown before the window appears.
         showPendingErrors(app, nullptr);
-        if (!created || mainForm.Closed()) return;
+        if (!created) {
+            std::fprintf(stderr, "%s\n", dulmo::messages::windowsWindowNotCreated(creationError).c_str());
+            std::fflush(stderr);
+            return;
+        }
+        if (mainForm.Closed()) return;
         window.show();
         MSG message;
         while (window.exists() && GetMessageW(&message, nullptr, 0, 0) > 0) {

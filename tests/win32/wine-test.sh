@@ -474,6 +474,37 @@ case_held_clipboard_at_double_click_keeps_the_window() {
   check "the program ends with 0" 0 "$(wait_for_exit)"
 }
 
+# A one-argument run that can make no window, here because Wine has no
+# display for it (its X screen does not exist): message-only windows still
+# work, so the clipboard does, but neither the error box nor the main window
+# can be made. The run still ends, and what the window would have said goes
+# to standard error in one line each: with the clipboard held, the copy's
+# error and the window's, status 1, the clipboard as it was; with the
+# clipboard free, the copy, status 0, and the window's line.
+case_run_without_a_window_says_why() {
+  start_session
+  put_sentinel "kept"
+  local window_line="dulmo: cannot create a window (Windows error 1400)"
+  # clipboard|status|clipboard afterwards|standard error
+  local rows=(
+    "held|1|kept|dulmo: クリップボードを開くことができません"$'\n'"$window_line"
+    "free|0|lost|$window_line"
+  )
+  local row held status after lines ended
+  for row in "${rows[@]}"; do
+    IFS='|' read -r held status after _ <<<"$row"
+    lines=${row##*|}
+    [ "$held" == held ] && hold_clipboard
+    printf '%s' 'dulmo.exe lost' >"$work/command-line"
+    ended=0
+    DISPLAY="$DISPLAY.9" launcher ansi "$DULMO_EXE" "$work/command-line" 2>"$work/stderr" || ended=$?
+    check "[$held clipboard] the run ends with $status" "$status" "$ended"
+    check "[$held clipboard] it says why on standard error" "$lines" "$(tr -d '\r' <"$work/stderr")"
+    [ "$held" == held ] && release_clipboard
+    check "[$held clipboard] the clipboard holds [$after]" "$after" "$(clipboard_when "$after")"
+  done
+}
+
 # The show command its starter put in STARTUPINFO, as SW_ numbers: maximized
 # and minimized are honoured, the others show the window normally. Each
 # one-argument run still ends (a minimized window gets no paint of its own),

@@ -2,7 +2,8 @@
 //
 // Starts PROGRAM with the contents of COMMAND-LINE-FILE as its command line,
 // exactly as written (no quoting added), and, when given, SHOW-COMMAND (an SW_
-// number) in its STARTUPINFO. Waits for it and exits with its exit code;
+// number) in its STARTUPINFO. Waits for it and exits with its exit code (one
+// above 255 is also printed in full, as the shell sees only its low byte);
 // 100 + n when it could not be started: 101 for a wrong use, 102 for an
 // unreadable COMMAND-LINE-FILE, 103 when Wine did not start the program.
 //
@@ -105,5 +106,9 @@ int main(int argc, char* argv[]) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
+    // The shell sees only the low byte of our status: a process that Wine or
+    // the system ended with an NTSTATUS (0xC0000001, STATUS_UNSUCCESSFUL)
+    // would pass for the program's own 1. Such a status is named here.
+    if (status > 255) std::fprintf(stderr, "launch: %s ended with status 0x%08lX\n", argv[2], status);
     return static_cast<int>(status);
 }

@@ -15,9 +15,11 @@
 # and for the packages DULMO_PACKAGE_DIR and DULMO_VERSION.
 set -euo pipefail
 
-# Wine's own messages off; DULMO_WINEDEBUG=err+all (or any channels) to
-# see them when a case fails.
-export WINEDEBUG=${DULMO_WINEDEBUG:--all}
+# Of Wine's own messages only its errors, which a passing case never
+# prints: where Wine ends a process or gives it no window (a display it
+# cannot open, no driver for a window), its reason is in the case's log;
+# DULMO_WINEDEBUG=+all (or any channels) for more.
+export WINEDEBUG=${DULMO_WINEDEBUG:--all,err+all}
 # No Wine dialogs about missing Gecko or Mono: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # The locale is the case's own, never the caller's (which may have none, as
@@ -499,7 +501,9 @@ case_run_without_a_window_says_why() {
     ended=0
     DISPLAY="$DISPLAY.9" launcher ansi "$DULMO_EXE" "$work/command-line" 2>"$work/stderr" || ended=$?
     check "[$held clipboard] the run ends with $status" "$status" "$ended"
-    check "[$held clipboard] it says why on standard error" "$lines" "$(tr -d '\r' <"$work/stderr")"
+    # Wine's own error lines about the missing display aside.
+    check "[$held clipboard] it says why on standard error" "$lines" \
+      "$(tr -d '\r' <"$work/stderr" | grep -Ev '^[0-9a-f]+:(err|fixme|warn|trace):' || true)"
     [ "$held" == held ] && release_clipboard
     check "[$held clipboard] the clipboard holds [$after]" "$after" "$(clipboard_when "$after")"
   done

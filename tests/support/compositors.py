@@ -441,13 +441,26 @@ class Compositor:
                           timeout=within + PROMPT)
         return result.stdout if result.returncode == 0 else None
 
+    WL_COPY_TRIES = 3
+
     def wl_copy(self, data):
         """Puts `data` on the clipboard from a Wayland client (wl-copy serves it from the background)."""
-        # Its background process keeps the standard streams: give it none of ours.
-        result = subprocess.run(self.command(["wl-copy"], self.env(x11=False)), input=data,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PROMPT)
-        if result.returncode != 0:
-            raise CompositorError(f"wl-copy failed ({result.returncode})")
+        # Where the compositor has no data-control protocol (mutter), wl-copy
+        # copies from a surface of its own, which needs the keyboard's focus;
+        # in a full run on Debian 13 it once ended with status 1 under mutter
+        # 48 (60 tries alone never did). A failed try copies nothing, so
+        # another is made, a few in all; what it said goes with the error.
+        for _ in range(self.WL_COPY_TRIES):
+            # Its background process keeps the standard streams: give it none
+            # of ours (a file for what it says).
+            with tempfile.TemporaryFile() as errors:
+                result = subprocess.run(self.command(["wl-copy"], self.env(x11=False)), input=data,
+                                        stdout=subprocess.DEVNULL, stderr=errors, timeout=PROMPT)
+                if result.returncode == 0:
+                    return
+                errors.seek(0)
+                said = errors.read().decode(errors="replace").strip()
+        raise CompositorError(f"wl-copy failed ({result.returncode}): {said!r}")
 
     def xclip_in(self, data):
         """Puts `data` on CLIPBOARD from an X11 client of the session's Xwayland

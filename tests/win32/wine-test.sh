@@ -151,10 +151,20 @@ launch() {  # launch COMMAND-LINE [SHOW-COMMAND]
 }
 
 # launch.exe with the arguments given: the program's exit status, or the
-# case's end when Wine could not start the program.
+# case's end when Wine could not start the program. Wine's loader sometimes
+# fails to start launch.exe itself, with status 1 and one line of its own
+# (see helpers/launch.cpp): a launcher that never ran, and so started
+# nothing, is started again, a few times.
 launcher() {  # launcher ansi|wide PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]
-  local status=0
-  timeout 60 wine "$DULMO_HELPERS/launch.exe" "$@" || status=$?
+  local status try
+  for try in 1 2 3 4 5; do
+    rm -f "$3.started"
+    status=0
+    timeout 60 wine "$DULMO_HELPERS/launch.exe" "$@" || status=$?
+    [ -e "$3.started" ] && break
+    echo "launch.exe did not start (status $status, try $try of 5)" >&2
+    status=$WINE_REFUSED
+  done
   if [ "$status" -eq "$WINE_REFUSED" ]; then
     [ "$BASHPID" -eq $$ ] && wine_refused
     kill -USR1 $$

@@ -13,6 +13,13 @@
 // gives up, and then says that Wine did not start it (status 103), which no
 // exit code of the program is taken for.
 //
+// Wine can also fail to start the launcher itself: its loader then ends the
+// process with status 1 before any of our code runs ("wine: failed to map
+// the shared user data: c0000018", rarely, on a busy machine), which would
+// pass for the program's own 1. So the first thing the launcher does
+// is to create COMMAND-LINE-FILE.started: a status without that file is
+// Wine's, and nothing was started.
+//
 //   ansi   the file holds bytes in the ANSI code page, passed to
 //          CreateProcessA, as an old program starts another
 //   wide   the file holds UTF-16LE, passed to CreateProcessW, as Explorer
@@ -54,6 +61,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: launch ansi|wide PROGRAM COMMAND-LINE-FILE [SHOW-COMMAND]\n");
         return 101;
     }
+    if (std::FILE* started = std::fopen((std::string(argv[3]) + ".started").c_str(), "wb")) std::fclose(started);
     const bool wide = std::strcmp(argv[1], "wide") == 0;
     std::string commandLine;
     if (!readFile(argv[3], commandLine)) {

@@ -1129,14 +1129,14 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   check "and the change broadcast" changed=Environment "$(wait "$listener" 2>/dev/null; tr -d '\r' <"$work/listener" | grep changed)"
   copies_with "$folder_windows\\dulmo.exe" 'Привет 😀 naïve ł'
   status=0
-  timeout 60 wine cmd /c dulmo "from cmd" >/dev/null 2>&1 || status=$?
+  timeout 60 wine cmd /c dulmo "from cmd" >/dev/null || status=$?
   check "a new cmd finds dulmo on PATH" "0 $(units_of 'from cmd')" "$status $(unicode_when "$(units_of 'from cmd')")"
 
   # Send To starts the shortcut's program with the chosen file's path; the
   # shell starts it without waiting for it.
   local name='送る Привет.txt' i
   : >"$WINEPREFIX/drive_c/$name"
-  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" >/dev/null 2>&1 || true
+  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" >/dev/null || true
   check "the file sent to Dulmo" "$(units_of "C:\\$name")" "$(unicode_when "$(units_of "C:\\$name")")"
   # That run ends before the uninstaller removes its program.
   for i in $(seq 100); do
@@ -1149,7 +1149,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   local second='二つ目 ł.txt' window
   : >"$WINEPREFIX/drive_c/$second"
   timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" "C:\\$second" \
-    >/dev/null 2>&1 || true
+    >/dev/null || true
   window=$(probe window) || fatal "no list window for two files sent to Dulmo"
   check "two files sent: both paths listed" "2|C:\\$name|C:\\$second" \
     "$(field list.count <<<"$window")|$(field list.0 <<<"$window")|$(field list.1 <<<"$window")"
@@ -1171,7 +1171,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   check "the App Path is gone" "<none>" "$(reg_value "$root\\$app_paths_key" '')"
   check "PATH is as it was" "$path_before" "$(reg_value "$environment" Path)"
   status=0
-  timeout 60 wine cmd /c dulmo "after the uninstallation" >/dev/null 2>&1 || status=$?
+  timeout 60 wine cmd /c dulmo "after the uninstallation" >/dev/null || status=$?
   # cmd's errorlevel 9009, "not recognized", of which a Unix exit status
   # keeps the low byte.
   check "a new cmd finds no dulmo" $((9009 % 256)) "$status"

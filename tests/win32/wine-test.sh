@@ -213,7 +213,7 @@ status_in() {  # status_in FILE TENTHS
 # The exit status of the run started in the background (launch_in_background).
 wait_for_exit() { status_in "$work/status" 200; }
 
-probe() { timeout 30 wine "$DULMO_HELPERS/probe.exe" "$@" | tr -d '\r'; }
+probe() { wine_output wine "$DULMO_HELPERS/probe.exe" "$@"; }
 field() { sed -n "s/^$1=//p"; }  # field KEY < probe output
 
 clipboard() { timeout 10 xclip -selection clipboard -o 2>/dev/null || echo "<nothing>"; }
@@ -572,7 +572,7 @@ expect_code_page() {
   [ "$acp" == "$1" ] || fatal "Wine's ANSI code page is [$acp], not $1"
 }
 
-clipread() { timeout 30 wine "$DULMO_HELPERS/clipread.exe" "$1" | tr -d '\r'; }
+clipread() { wine_output wine "$DULMO_HELPERS/clipread.exe" "$1"; }
 
 # CF_UNICODETEXT once it holds UNITS, or what it holds after the bound.
 unicode_when() {  # unicode_when UNITS
@@ -903,7 +903,30 @@ case_resources_of_the_installer() {
 package() { echo "$DULMO_PACKAGE_DIR/dulmo-$DULMO_VERSION-win64.$1"; }
 
 # A Windows path in the session's prefix as a path here.
-unix_path() { timeout 30 winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+# A Wine tool's output, without CRs, where a case reads Wine's state
+# (winepath, cmd's echo of a variable). Its status is the tool's, and what
+# it says on standard error comes along only when it fails; when Wine does
+# not start it (under load a new process can fail before it runs: "failed
+# to map the shared user data", see helpers/launch.cpp), it is tried again,
+# and the case ends as Wine's failure, never with an empty answer.
+wine_output() {  # wine_output PROGRAM ARGS...
+  local i status out
+  for i in 1 2 3 4 5; do
+    status=0
+    out=$(timeout 30 "$@" 2>"$work/tool-errors") || status=$?
+    if ! grep -q 'failed to map the shared user data' "$work/tool-errors"; then
+      [ "$status" == 0 ] || cat "$work/tool-errors" >&2
+      tr -d '\r' <<<"$out"
+      return "$status"
+    fi
+  done
+  echo "Wine could not start $*: $(tr -d '\r' <"$work/tool-errors" | tail -2 | xargs)" >&2
+  [ "$BASHPID" -eq $$ ] && wine_refused
+  kill -USR1 $$
+  exit 1
+}
+
+unix_path() { wine_output winepath -u "$1"; }
 
 # One text through a given dulmo.exe: it exits with 0 and the text is on the
 # clipboard as CF_UNICODETEXT.
@@ -1089,7 +1112,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
     root=HKLM folder_windows='C:\Program Files\Dulmo' shortcut='Dulmo (all users).lnk' name='Dulmo (all users)'
     environment='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
   else
-    root=HKCU folder_windows="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
+    root=HKCU folder_windows="$(wine_output wine cmd /c echo '%LOCALAPPDATA%')\\Programs\\Dulmo"
     shortcut='Dulmo.lnk' name='Dulmo (current user)' environment='HKCU\Environment'
   fi
   local path_before
@@ -1107,7 +1130,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
 
   key="$root\\$uninstall_key"
   folder=$(unix_path "$folder_windows")
-  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  sendto=$(unix_path "$(wine_output wine cmd /c echo '%APPDATA%')\\Microsoft\\Windows\\SendTo")
   check "installed files in $folder_windows" "LICENSE.txt README.txt Uninstall.exe dulmo.exe" \
     "$(files_in "$folder")"
   check "the Send To shortcut of the mode" "$shortcut" "$(cd "$sendto" && ls Dulmo*.lnk 2>/dev/null | xargs)"
@@ -1136,7 +1159,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   # shell starts it without waiting for it.
   local name='送る Привет.txt' i
   : >"$WINEPREFIX/drive_c/$name"
-  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" >/dev/null || true
+  timeout 60 wine start "$(wine_output winepath -w "$sendto/$shortcut")" "C:\\$name" >/dev/null || true
   check "the file sent to Dulmo" "$(units_of "C:\\$name")" "$(unicode_when "$(units_of "C:\\$name")")"
   # That run ends before the uninstaller removes its program.
   for i in $(seq 100); do
@@ -1148,7 +1171,7 @@ installer_installs_and_uninstalls() {  # installer_installs_and_uninstalls AllUs
   # double-click copies one.
   local second='二つ目 ł.txt' window
   : >"$WINEPREFIX/drive_c/$second"
-  timeout 60 wine start "$(timeout 30 winepath -w "$sendto/$shortcut" | tr -d '\r')" "C:\\$name" "C:\\$second" \
+  timeout 60 wine start "$(wine_output winepath -w "$sendto/$shortcut")" "C:\\$name" "C:\\$second" \
     >/dev/null || true
   window=$(probe window) || fatal "no list window for two files sent to Dulmo"
   check "two files sent: both paths listed" "2|C:\\$name|C:\\$second" \
@@ -1187,7 +1210,7 @@ installation_state() {  # installation_state WINDOWS-FOLDER
   echo "version=$(reg_value "HKCU\\$uninstall_key" DisplayVersion)"
   echo "app path=$(reg_value "HKCU\\$app_paths_key" '')"
   echo "PATH=$(reg_value 'HKCU\Environment' Path)"
-  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  sendto=$(unix_path "$(wine_output wine cmd /c echo '%APPDATA%')\\Microsoft\\Windows\\SendTo")
   echo "Send To=$(cd "$sendto" && ls Dulmo*.lnk 2>/dev/null | xargs)"
 }
 
@@ -1417,7 +1440,7 @@ case_installer_path_choice() {
   start_session
   use_installer
   local folder
-  folder="$(timeout 30 wine cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')\\Programs\\Dulmo"
+  folder="$(wine_output wine cmd /c echo '%LOCALAPPDATA%')\\Programs\\Dulmo"
   local rows=(
     '<none>#/NoPath#<none>#<none>'
     'REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin##REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin;@#REG_EXPAND_SZ|C:\A;;%USERPROFILE%\bin'
@@ -1495,7 +1518,7 @@ case_installer_folder_from_the_command_line() {
   done
 
   local sendto
-  sendto=$(unix_path "$(timeout 30 wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\SendTo")
+  sendto=$(unix_path "$(wine_output wine cmd /c echo '%APPDATA%')\\Microsoft\\Windows\\SendTo")
   check "both modes' Send To shortcuts" "Dulmo (all users).lnk|Dulmo.lnk" "$(cd "$sendto" && ls Dulmo*.lnk | sort | paste -sd'|')"
   check "both entries, named by mode" "Dulmo (all users)|Dulmo (current user)" \
     "$(reg_value "HKLM\\$uninstall_key" DisplayName)|$(reg_value "HKCU\\$uninstall_key" DisplayName)"

@@ -32,6 +32,18 @@ public:
     // first that was not.
     const std::string& missing() const { return missing_; }
 
+    // Opens NAME and has RESOLVE (called with this library) look up its
+    // symbols. False when the library can't serve, with the reason: the
+    // loader's, or the first symbol it lacks.
+    template <class Resolve>
+    bool load(const char* name, Resolve resolve, std::string& reason) {
+        if (!open(name, reason)) return false;
+        resolve(*this);
+        if (missing_.empty()) return true;
+        reason = missing_;
+        return false;
+    }
+
 private:
     // Out of line, once for every symbol that a loader resolves: inlined at
     // each of libxcb's 46 names it made 15 kB of the program's executable,

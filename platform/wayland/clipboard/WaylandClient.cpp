@@ -24,16 +24,16 @@ bool loadClientLibrary(std::string& diagnosis) {
     if (loaded) return true;
     posix::RuntimeLibrary library;
     std::string reason;
-    if (!library.open(libraryName, reason)) {
-        diagnosis = messages::waylandLibraryMissing(libraryName, reason);
-        return false;
-    }
-    // #name is not macro-expanded: the library's own names.
+    if (!library.load(
+            libraryName,
+            [](posix::RuntimeLibrary& library) {
+                // #name is not macro-expanded: the library's own names.
 #define DULMO_RESOLVE(name) library.resolve("wl_" #name, clientLibrary.name);
-    DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_RESOLVE)
+                DULMO_WAYLAND_CLIENT_FUNCTIONS(DULMO_RESOLVE)
 #undef DULMO_RESOLVE
-    if (!library.missing().empty()) {
-        diagnosis = messages::waylandLibraryMissing(libraryName, library.missing());
+            },
+            reason)) {
+        diagnosis = messages::waylandLibraryMissing(libraryName, reason);
         return false;
     }
     loaded = true;

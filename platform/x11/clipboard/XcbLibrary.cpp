@@ -15,18 +15,18 @@ bool loadXcbLibrary(std::string& diagnosis) {
     // gets that one.
     posix::RuntimeLibrary library;
     std::string reason;
-    if (!library.open(libraryName, reason)) {
-        diagnosis = messages::x11LibraryMissing(libraryName, reason);
-        return false;
-    }
-    XcbLibrary& l = xcbLibrary;
-    library.resolve("xcb_big_requests_id", l.big_requests_id);
-    // #name is not macro-expanded: the library's own names.
+    if (!library.load(
+            libraryName,
+            [](posix::RuntimeLibrary& library) {
+                XcbLibrary& l = xcbLibrary;
+                library.resolve("xcb_big_requests_id", l.big_requests_id);
+                // #name is not macro-expanded: the library's own names.
 #define DULMO_XCB_RESOLVE(name) library.resolve("xcb_" #name, l.name);
-    DULMO_XCB_FUNCTIONS(DULMO_XCB_RESOLVE)
+                DULMO_XCB_FUNCTIONS(DULMO_XCB_RESOLVE)
 #undef DULMO_XCB_RESOLVE
-    if (!library.missing().empty()) {
-        diagnosis = messages::x11LibraryMissing(libraryName, library.missing());
+            },
+            reason)) {
+        diagnosis = messages::x11LibraryMissing(libraryName, reason);
         return false;
     }
     loaded = true;

@@ -7,7 +7,11 @@
   shows a window, wl-copy does not): dulmo as the build leaves it and
   `cmake --install` installs it, and as the .deb installs it (a stripped
   install, as cpack makes it); with BENCH_BEFORE (another tree's build/bin),
-  that build's dulmo too;
+  that build's dulmo too. kwin runs as a user's session runs it, with its
+  Wayland permission checks on; the rows "checks off" are the kwin the tests
+  run (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, for fake input), where kwin 5
+  hashes each client's whole executable, so that the file's size is the
+  cost there;
 - the list window's first frame at 10 and 100,000 entries, natively and on
   the X11 path through the same sway's Xwayland.
 
@@ -153,18 +157,21 @@ def list_rounds():
 
 def main():
     rows = []
-    for kind in (Sway, Kwin):
-        with kind(xwayland=False) as desktop:
+    # (session, its options, its name in the rows, the target of ours)
+    sessions = [(Sway, {}, "sway", "<= 1.0x wl-copy"),
+                (Kwin, {"permission_checks": True}, "kwin", "<= 1.3x wl-copy"),
+                (Kwin, {}, "kwin with its permission checks off, as the tests run it", "")]
+    for kind, options, session_name, target in sessions:
+        with kind(xwayland=False, **options) as desktop:
             times, sizes = one_shot_rounds(desktop)
         wl_copy, typed = times["wl-copy"], times["wl-copy-typed"]
         pooled = lambda rs: ms(statistics.median(t for r in rs for t in r))  # noqa: E731
         for name, title in DULMOS:
-            rows.append((f"one-argument run, native Wayland, {kind.NAME}, {title}", pooled(times[name]),
+            rows.append((f"one-argument run, native Wayland, {session_name}, {title}", pooled(times[name]),
                          f"{sizes[name] / 1000:.0f} kB ({sizes[name] / sizes['wl-copy']:.1f}x wl-copy's)",
                          f"{ratio(times[name], wl_copy)} to wl-copy ({pooled(wl_copy)})",
                          f"{ratio(times[name], typed)} to wl-copy --type ({pooled(typed)})",
-                         "" if name == "before" else
-                         "<= 1.0x wl-copy" if kind is Sway else "<= 1.3x wl-copy"))
+                         "" if name == "before" else target))
     times = list_rounds()
     for n in (10, 100000):
         native, x11 = times["native", n], times["x11", n]

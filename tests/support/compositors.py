@@ -31,7 +31,9 @@ Input without devices:
 - kwin: KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, so fake-input clients work:
   input() starts tests/support's fake-input client (pointer and keys);
   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS too, for screenshot(); windows()
-  lists its windows through a KWin script.
+  lists its windows through a KWin script. Kwin(permission_checks=True) runs
+  kwin as a user's session does instead: the Wayland checks on (no fake
+  input), and the service cache those checks look clients up in built first.
 - X11 windows: xdotool through Xwayland's XTEST, as on any X server.
 
 CompositorTestCase starts a fresh session for each test (SESSION and
@@ -685,13 +687,16 @@ class Kwin(Compositor):
     PROGRAMS = ("kwin_wayland", "dbus-run-session", "Xwayland")
     SESSION_HELPER = os.path.join(SUPPORT_DIR, "kwin_session.py")
 
-    def __init__(self, xwayland=True, keep=()):
+    def __init__(self, xwayland=True, keep=(), permission_checks=False):
         super().__init__(xwayland, keep)
+        self.permission_checks = permission_checks
         self._session_helper = None
         self._listings = 0
 
     def input(self):
         """The seat's pointer and keyboard: move(x, y), click(), key(), chord()."""
+        if self.permission_checks:
+            raise CompositorError("kwin's fake input needs its Wayland permission checks off")
         return FakeInput(self)
 
     def _ask_session(self, line, answers=("ok",)):
@@ -732,7 +737,8 @@ class Kwin(Compositor):
         return (["dbus-run-session", "--", binary, "--virtual", *(["--xwayland"] if self.xwayland else []),
                  "--socket", self.SOCKET, "--width", str(WIDTH), "--height", str(HEIGHT), "--no-lockscreen",
                  f"sh -c 'env > {self.runtime_dir}/children.env'"],
-                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                {**({} if self.permission_checks else {"KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"}),
+                 "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
                  "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": "wayland"})
 
     def _wait_ready(self):
@@ -743,6 +749,19 @@ class Kwin(Compositor):
             self.display = children["DISPLAY"]
             self.xauthority = children.get("XAUTHORITY") or None
             self._wait_for_x_socket()
+        if self.permission_checks:
+            self._build_service_cache()
+
+    def _build_service_cache(self):
+        """With its checks on, kwin looks each client up among the installed
+        applications (KDE's service cache, ksycoca) when it filters the
+        client's globals; a Plasma session has that cache from its login
+        on. Without it the first client would wait for kwin to build it."""
+        tool = shutil.which("kbuildsycoca6") or shutil.which("kbuildsycoca5")
+        if tool:
+            result = self.run([tool, "--noincremental"], env=self.env(x11=False), timeout=START_BOUND)
+            if result.returncode != 0:
+                raise CompositorError(f"{tool} failed: {result.stderr[-2000:]!r}")
 
 
 class Mutter(Compositor):

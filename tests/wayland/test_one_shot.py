@@ -134,7 +134,9 @@ class SwayOneShot(OneShotChecks, CompositorTestCase):
 
 
 class KwinOneShot(OneShotChecks, CompositorTestCase):
-    SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}
+    # As a user's kwin runs: it filters each client's globals, looking the
+    # client up among the installed applications.
+    SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False, "permission_checks": True}
 
 
 class SwayReaders(ReaderChecks, CompositorTestCase):

@@ -101,16 +101,21 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
         app.Dispatch([&] { form.Paint(); });
         return form.Closed() && !app.HasPendingErrors();
     }
-    window_ = std::make_unique<PlainWindow>(*connection_, form, pixel_.get());
     // With the selection set (or no text to set), the run the caller waits
-    // for ends here: the rest of the window (its first configure, the
+    // for ends here: the window (its making, its first configure, the
     // paint, which closes the form, FormCreate having left it to close
     // then) is the child's, once this process has ended (finishWindow()).
+    // The compositor's work for a new window (a view, a layout, a frame)
+    // then no longer falls within the caller's wait either.
     // Without data-control the window's focus sets the selection: the run
-    // waits for it.
+    // makes it now and waits for that focus.
     app_ = &app;
     form_ = &form;
-    if (!awaitingFocus_) return true;
+    if (!awaitingFocus_) {
+        windowPending_ = true;
+        return true;
+    }
+    window_ = std::make_unique<PlainWindow>(*connection_, form, pixel_.get());
     const auto waitAtLatest = Clock::now() + posix::paintWaitLimit;
     paintWindow(waitAtLatest);
     serve(*connection_, transfers_, waitAtLatest, [&] { return !window_->focusSerial(); });
@@ -134,13 +139,15 @@ void WaylandPlatform::paintWindow(Clock::time_point atLatest) {
 }
 
 void WaylandPlatform::finishWindow() {
-    if (!window_) return;
+    if (!windowPending_) return;
+    windowPending_ = false;
+    window_ = std::make_unique<PlainWindow>(*connection_, *form_, pixel_.get());
     paintWindow(Clock::now() + posix::paintWaitLimit);
     window_.reset();
 }
 
 void WaylandPlatform::endOneShot() {
-    if (!window_) return posix::endWithoutTeardown();
+    if (!windowPending_) return posix::endWithoutTeardown();
     if (!connection_->flush() ||
         !posix::serveOnAfterExit(posix::windowFinisher(keeperKind), [](void* platform) {
             auto& self = *static_cast<WaylandPlatform*>(platform);

@@ -111,9 +111,11 @@ private:
     // The serving child goes on with this platform, in this process's
     // memory, once this process has ended.
     bool servedOnByChild_ = false;
-    // The one-shot window, and the form it shows, until its first paint:
-    // kept past runPlainWindow() when that paint is the child's.
+    // The one-shot window, and the form it shows, until its first paint.
+    // With data-control the whole window is the child's: windowPending_
+    // says that finishWindow() has it still to make.
     std::unique_ptr<PlainWindow> window_;
+    bool windowPending_ = false;
     // The one-shot window's pixel, shared before the take (SharedPixel).
     std::unique_ptr<SharedPixel> pixel_;
     TApplication* app_ = nullptr;

@@ -3,7 +3,10 @@ compositors that offer a data-control protocol (sway, kwin) and run without
 Xwayland: what reaches a Wayland reader, the process that goes on serving,
 and the readers that misbehave."""
 
+import json
 import os
+import socket
+import struct
 import subprocess
 import time
 
@@ -147,6 +150,51 @@ class KwinReaders(ReaderChecks, CompositorTestCase):
     SESSION, SESSION_OPTIONS = Kwin, {"xwayland": False}
 
 
+class SwayWindowFlash(CompositorTestCase):
+    """The one-shot window as the compositor sees it: sway's own event
+    stream (its IPC's window events) shows each run's window mapped with
+    its caption and then closed, with a text and without one. The window is
+    the serving child's, after the run has returned."""
+
+    SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
+
+    def window_events(self):
+        """A queue of sway's window events, from a subscription that sway
+        has confirmed (its IPC: a magic, the payload's length and type,
+        the payload; events have the type's high bit set)."""
+        ipc = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(ipc.close)
+        ipc.connect(self.desktop.swaysock)
+        ipc.settimeout(PROMPT)
+        stream = ipc.makefile("rb")
+        payload = b'["window"]'
+        ipc.sendall(b"i3-ipc" + struct.pack("=II", len(payload), 2) + payload)
+
+        def message():
+            header = stream.read(14)
+            length, kind = struct.unpack("=II", header[6:])
+            return kind, json.loads(stream.read(length))
+        self.assertEqual(message(), (2, {"success": True}))
+        return lambda: message()[1]
+
+    def test_each_run_maps_its_window_with_its_caption_then_closes_it(self):
+        events = self.window_events()
+        for name, arguments in [("a text", [b"flash"]), ("no text", [])]:
+            with self.subTest(name):
+                result = run_dulmo(self.desktop, *arguments)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                seen = []
+                while not seen or seen[-1][0] != "close":
+                    event = events()
+                    window = event["container"]
+                    seen.append((event["change"], window["app_id"], window["name"], window["id"]))
+                # new comes at the map (the first buffer; sway names the
+                # window in a title event just after), close at the end.
+                self.assertEqual([change for change, *_ in seen if change in ("new", "close")], ["new", "close"])
+                self.assertEqual({(app_id, window) for _, app_id, _, window in seen}, {("dulmo", seen[0][3])})
+                self.assertEqual(seen[-1][2], "Dulmo")
+
+
 class SwayRacingCopies(CompositorTestCase):
     """Runs started at once, each copy replaced by a newer one while its run
     is still starting: the newer copy stands, no run has failed or shows an
@@ -175,7 +223,8 @@ class SwayRacingCopies(CompositorTestCase):
             others = [line for line in lines if not line.lstrip().startswith("[") and line.strip()]
             ended.append((text, run.returncode, len(requests), others))
         self.assertEqual(ended, [(text, 0, 1, []) for text in texts])
-        self.assertEqual(self.desktop.views(), [])
+        # Each window is its serving child's, which closes it after its paint.
+        self.assertTrue(wait_until(lambda: self.desktop.views() == []), self.desktop.views())
         # The servers of the overtaken copies end as the newer one stands.
         self.assertTrue(wait_until(lambda: len(servers(self.desktop)) == 1), servers(self.desktop))
         self.assertIn(paste(self.desktop), texts)

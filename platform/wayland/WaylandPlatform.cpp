@@ -115,7 +115,7 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
         windowPending_ = true;
         return true;
     }
-    window_ = std::make_unique<PlainWindow>(*connection_, form, pixel_.get());
+    makeWindow();
     const auto waitAtLatest = Clock::now() + posix::paintWaitLimit;
     paintWindow(waitAtLatest);
     serve(*connection_, transfers_, waitAtLatest, [&] { return !window_->focusSerial(); });
@@ -129,6 +129,8 @@ bool WaylandPlatform::runPlainWindow(TApplication& app, TForm& form) {
     return connection_->lost() || (form.Closed() && !app.HasPendingErrors());
 }
 
+void WaylandPlatform::makeWindow() { window_ = std::make_unique<PlainWindow>(*connection_, *form_, pixel_.get()); }
+
 void WaylandPlatform::paintWindow(Clock::time_point atLatest) {
     serve(*connection_, transfers_, atLatest, [&] { return !window_->painted() && !window_->closeRequested(); });
     // Without a configure in time the paint is given anyway, as on X11.
@@ -141,7 +143,7 @@ void WaylandPlatform::paintWindow(Clock::time_point atLatest) {
 void WaylandPlatform::finishWindow() {
     if (!windowPending_) return;
     windowPending_ = false;
-    window_ = std::make_unique<PlainWindow>(*connection_, *form_, pixel_.get());
+    makeWindow();
     paintWindow(Clock::now() + posix::paintWaitLimit);
     window_.reset();
 }

@@ -59,8 +59,11 @@ private:
     // close, at most until `atLatest`, and gives the form its paint or
     // closes it.
     void paintWindow(Clock::time_point atLatest);
-    // The rest of a one-shot window left to the child: its paint, then the
-    // window's end. Nothing without one.
+    // The one-shot window of form_ (made in one place: the run that waits
+    // for its focus and the child that finishes it both call this).
+    void makeWindow();
+    // The one-shot window left to the child: its making, its paint, then
+    // its end. Nothing without one.
     void finishWindow();
     // The child's detachment: its connection and the pastes' pipes kept.
     void detachChild(const posix::KeeperKind& kind);

@@ -146,6 +146,11 @@ void WaylandPlatform::finishWindow() {
     makeWindow();
     paintWindow(Clock::now() + posix::paintWaitLimit);
     window_.reset();
+    // A compositor ends a client at its hang-up without reading what the
+    // client sent just before (libwayland-server): the window's last
+    // requests, its map and its end, are handled before this process may
+    // end, or a busy compositor never shows the window at all.
+    connection_->roundtrip();
 }
 
 void WaylandPlatform::endOneShot() {

@@ -159,9 +159,9 @@ class SwayWindowFlash(CompositorTestCase):
     SESSION, SESSION_OPTIONS = Sway, {"xwayland": False}
 
     def window_events(self):
-        """A queue of sway's window events, from a subscription that sway
-        has confirmed (its IPC: a magic, the payload's length and type,
-        the payload; events have the type's high bit set)."""
+        """A function that returns sway's next window event, from a
+        subscription that sway has confirmed (its IPC: a magic, the
+        payload's length and type, the payload)."""
         ipc = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.addCleanup(ipc.close)
         ipc.connect(self.desktop.swaysock)
@@ -172,6 +172,7 @@ class SwayWindowFlash(CompositorTestCase):
 
         def message():
             header = stream.read(14)
+            self.assertEqual(header[:6], b"i3-ipc", "sway's IPC ended or spoke out of turn")
             length, kind = struct.unpack("=II", header[6:])
             return kind, json.loads(stream.read(length))
         self.assertEqual(message(), (2, {"success": True}))

@@ -47,7 +47,7 @@ public:
 private:
     // Out of line, once for every symbol that a loader resolves: inlined at
     // each of libxcb's 46 names it made 15 kB of the program's executable,
-    // which a compositor such as kwin reads whole at every run's connect.
+    // which every run maps.
     [[gnu::noinline]] void* address(const char* symbol) {
         void* found = dlsym(handle_, symbol);
         if (!found && missing_.empty()) missing_ = std::string("no ") + symbol;

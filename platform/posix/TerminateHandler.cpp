@@ -3,8 +3,8 @@
 //
 // The runtime's own handler (__gnu_cxx::__verbose_terminate_handler) names
 // the exception's type, and for that it links in the runtime's whole name
-// demangler: some 45 kB, an eighth of the program a user starts, and kwin
-// reads a connecting client's whole executable before it answers it. The
+// demangler: some 45 kB, an eighth of the program a user starts, which
+// every run maps. The
 // platform catches every error in its dispatch, so this handler only ends a
 // program that has gone wrong: it says so in one line and aborts, as the
 // runtime's does, without the type's name. Defined here, the runtime's

@@ -97,10 +97,11 @@ def build_id(path):
 
 
 class InstalledBinaries(unittest.TestCase):
-    """What `cmake --install` installs carries no debug information (a
-    compositor such as kwin reads a client's whole executable as it
-    connects): it stays in the build tree, in a file beside each binary that
-    the binary names and that belongs to the same build."""
+    """What `cmake --install` installs carries no debug information (with
+    it bin/dulmo is 6 MB instead of some 225 kB, and a kwin with its Wayland
+    permission checks off reads a client's whole executable as it
+    connects): it stays in the build tree, in a file beside each binary
+    that the binary names and that belongs to the same build."""
 
     BINARIES = ("bin/dulmo", "libexec/dulmo/dulmo-list", "libexec/dulmo/dulmo-keeper",
                 "libexec/dulmo/dulmo-wl-keeper", "libexec/dulmo/dulmo-qt.so")

@@ -214,17 +214,16 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 // comes later exposes it again. One that never comes is not waited for
 // past the bound: the compositor is not drawing the window then, so no
 // done is on its way.
-bool FormWindow::awaitLastFrame() {
+void FormWindow::awaitLastFrame() {
     constexpr int boundMilliseconds = 1000;
     QWindow* window = windowHandle();
-    if (!window || !window->isExposed() || QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    if (!window || !window->isExposed() || QGuiApplication::platformName() != QLatin1String("wayland")) return;
     awaitingLastFrame_ = true;
     setUpdatesEnabled(false);
     lastFrameBound_.setSingleShot(true);
     connect(&lastFrameBound_, &QTimer::timeout, this, [this] { endLastFrameWait(); });
     lastFrameBound_.start(boundMilliseconds);
     window->requestUpdate();
-    return true;
 }
 
 void FormWindow::endLastFrameWait() {

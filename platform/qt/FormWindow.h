@@ -48,7 +48,7 @@ private:
     QSize designClientSize() const;
     void placeOnDesktop();
     void reportSelection();
-    bool awaitLastFrame();
+    void awaitLastFrame();
     void endLastFrameWait();
 
     TForm& form_;
